@@ -1,0 +1,20 @@
+// The About box: the series and program titles, the standards the tables follow, the version,
+// and a link to the project's web page.
+#pragma once
+
+#include <QDialog>
+
+class Form2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Form2(QWidget *owner = nullptr);
+
+    static QString linkAddress();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Label13_Click(int index);
+};

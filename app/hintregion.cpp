@@ -1,0 +1,15 @@
+#include "hintregion.h"
+
+#include <QMouseEvent>
+
+HintRegion::HintRegion(const QString &hint, QWidget *parent) : QWidget(parent), m_hint(hint)
+{
+    setMouseTracking(true); // moves without a button down count too
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void HintRegion::mouseMoveEvent(QMouseEvent *event)
+{
+    emit hinted(m_hint);
+    event->ignore(); // a region has no say over what else the move does
+}

@@ -1,0 +1,38 @@
+// Reading Access (Jet 3 and Jet 4) files through mdbtools' libmdb, in this process.
+// The program itself never calls this on a user's file from the window: libmdb can hang or run
+// out of memory on damaged files, so the window reads through the guarded child process
+// (databasereader.h). The pipe-db tool and the fuzz targets use it directly.
+#pragma once
+
+#include "tabledata.h"
+
+#include <cstddef>
+#include <memory>
+
+class AccessFile
+{
+public:
+    ~AccessFile();
+    AccessFile(const AccessFile &) = delete;
+    AccessFile &operator=(const AccessFile &) = delete;
+
+    // Opens the file read-only. On failure returns null and sets `error`.
+    static std::unique_ptr<AccessFile> open(const QString &path, ReadError *error);
+    // Opens a file held in memory; the bytes must outlive the object.
+    static std::unique_ptr<AccessFile> openBuffer(void *data, std::size_t size, ReadError *error);
+
+    int jetVersion() const; // 3 or 4
+    int codePage() const;
+    // The user tables, in catalogue order.
+    QStringList tableNames() const;
+    // Reads a whole table; the name must match exactly.
+    ReadError readTable(const QString &name, TableData *out) const;
+
+private:
+    explicit AccessFile(void *handle) : m_mdb(handle) {}
+    static std::unique_ptr<AccessFile> adopt(void *handle, ReadError *error);
+    void *m_mdb; // MdbHandle, kept out of this header (libmdb's header needs glib first)
+};
+
+// Names what is wrong with a path before libmdb sees it: missing, a folder, unreadable.
+ReadError checkDatabasePath(const QString &path);

@@ -1,0 +1,20 @@
+// How stored values become cell text: exactly the stored value, shortest form, "." as the
+// decimal point whatever the locale.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace valuetext {
+
+// Shortest decimal text that reads back as the same double; fixed notation for ordinary
+// magnitudes, "1E-08" style beyond them.
+QString fromDouble(double value);
+QString fromSingle(float value);
+// Currency is a 64-bit count of ten-thousandths.
+QString fromCurrency(std::int64_t tenThousandths);
+// Jet dates are days since 1899-12-30, the fraction being the time of day.
+QString fromDate(double oleDate);
+QString fromBool(bool value);
+
+} // namespace valuetext

@@ -1,0 +1,34 @@
+#include "boundcell.h"
+#include "tablenavigator.h"
+
+#include <QPainter>
+
+BoundCell::BoundCell(const QString &caption, QWidget *parent)
+    : QLabel(caption, parent), m_caption(caption)
+{
+    // Stored text is shown literally: "<b>x</b>" stays eight characters, never bold.
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::NoFocus);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setAutoFillBackground(false);
+    setWordWrap(false);
+}
+
+void BoundCell::BindColumn(const QString &column)
+{
+    m_column = column;
+    if (m_navigator)
+        m_navigator->remapCell(this);
+}
+
+void BoundCell::paintEvent(QPaintEvent *event)
+{
+    // White box, single-line border; the text is clipped to the fixed size.
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(0, 0, 0));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.end();
+    QLabel::paintEvent(event);
+}

@@ -1,0 +1,36 @@
+#include "dimensiontablemodel.h"
+
+void DimensionTableModel::setTable(const TableData &table)
+{
+    beginResetModel();
+    m_table = table;
+    endResetModel();
+}
+
+int DimensionTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.rows.size());
+}
+
+int DimensionTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.columns.size());
+}
+
+QVariant DimensionTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    // NULL shows as an empty cell.
+    const QString &text = m_table.rows.at(index.row()).at(index.column());
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+QVariant DimensionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_table.columns.size() ? QVariant(m_table.columns.at(section)) : QVariant();
+    return section + 1;
+}

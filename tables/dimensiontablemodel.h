@@ -1,0 +1,24 @@
+// One table of the dimension database as a read-only Qt model: a row per nominal size.
+#pragma once
+
+#include "tabledata.h"
+
+#include <QAbstractTableModel>
+
+class DimensionTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setTable(const TableData &table);
+    const TableData &table() const { return m_table; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    TableData m_table;
+};

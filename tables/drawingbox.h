@@ -1,0 +1,35 @@
+// A drawing box: a sunken frame whose drawing area shows one page drawing unscaled at its
+// top-left corner, rendered from the vector asset so that it stays sharp at any screen scale.
+// Controls inside the box are children of its drawing area and placed in drawing coordinates.
+#pragma once
+
+#include <QFrame>
+
+class QSvgRenderer;
+
+class DrawingArea : public QWidget
+{
+    Q_OBJECT
+public:
+    DrawingArea(const QString &asset, QWidget *parent);
+    QString asset() const { return m_asset; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_asset;
+    QSvgRenderer *m_renderer = nullptr; // loaded on first paint: hidden pages cost nothing at start
+};
+
+class DrawingBox : public QFrame
+{
+    Q_OBJECT
+public:
+    // `twipsRect` is the box's place and size on its page.
+    DrawingBox(const QString &name, const QString &asset, const QRect &geometry, QWidget *page);
+    DrawingArea *area() const { return m_area; }
+
+private:
+    DrawingArea *m_area;
+};

@@ -1,0 +1,158 @@
+#include "fittingpages.h"
+#include "drawingbox.h"
+#include "layout.h"
+#include "tablenavigator.h"
+
+namespace {
+
+struct NavigatorDef {
+    const char *name;
+    const char *table;
+    const char *caption; // leading blanks place the words
+    int x, y;
+};
+
+TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def)
+{
+    auto *nav = new TableNavigator(QString::fromUtf8(def.table), QString::fromUtf8(def.caption), reader, parent);
+    nav->setObjectName(QString::fromLatin1(def.name));
+    nav->move(px(def.x), px(def.y));
+    return nav;
+}
+
+// Reducers: four panels sharing one row of "レジューサ".
+const TextDef reducerTexts[] = {
+    {"Label0(8)", "同心１形", 1260, 300, titlePt},
+    {"Label0(9)", "同心２形", 4500, 300, titlePt},
+    {"Label0(11)", "偏芯１形", 1260, 3240, titlePt},
+    {"Label0(10)", "偏芯２形", 4500, 3240, titlePt},
+};
+const CellDef reducerCells[] = {
+    {"Label15(0)", "D1", "Ｄ１", 180, 1980, 675, 285, cellPt},
+    {"Label16(0)", "D2", "Ｄ２", 2580, 1980, 675, 285, cellPt},
+    {"Label17(0)", "H", "Ｈ", 1380, 2220, 675, 285, cellPt},
+    {"Label15(1)", "D1", "Ｄ１", 3480, 1980, 675, 285, cellPt},
+    {"Label16(1)", "D2", "Ｄ２", 5880, 1980, 675, 285, cellPt},
+    {"Label17(1)", "H", "Ｈ", 4680, 2220, 675, 285, cellPt},
+    {"Label15(2)", "D1", "Ｄ１", 180, 4920, 675, 285, cellPt},
+    {"Label16(2)", "D2", "Ｄ２", 2580, 4920, 675, 285, cellPt},
+    {"Label17(2)", "H", "Ｈ", 1380, 5160, 675, 285, cellPt},
+    {"Label15(3)", "D1", "Ｄ１", 3480, 4920, 675, 285, cellPt},
+    {"Label16(3)", "D2", "Ｄ２", 5880, 4920, 675, 285, cellPt},
+    {"Label17(3)", "H", "Ｈ", 4680, 5160, 675, 285, cellPt},
+};
+const CellDef reducerNominal[] = {
+    {"Label3", "A", "Ａ", 120, 6420, 1635, 345, titlePt},
+    {"Label4", "B", "Ｂ", 1800, 6420, 1935, 345, titlePt},
+};
+
+// Elbows: 45° (top left), 90° in two series (top right), 180° (bottom).
+const TextDef elbowTexts[] = {
+    {"Label0(12)", "45°", 2520, 360, markPt},
+    {"Label0(13)", "４５°", 240, 240, titlePt},
+    {"Label0(14)", "エルボ", 720, 240, titlePt},
+    {"Label0(15)", "９０°", 3480, 240, titlePt},
+    {"Label0(16)", "エルボ", 3960, 240, titlePt},
+    {"Label0(17)", "１８０°", 360, 3360, titlePt},
+    {"Label0(18)", "エルボ", 360, 3660, titlePt},
+    {"Label0(21)", "S=", 3510, 1095, markPt},
+    {"Label0(22)", "S=", 5010, 555, markPt},
+    {"Label0(23)", "L=", 3510, 735, markPt},
+    {"Label0(24)", "L=", 5010, 210, markPt},
+};
+const CellDef elbowCells[] = {
+    {"Label18(0)", "D", "Ｄ", 780, 2700, 735, 285, cellPt},
+    {"Label18(1)", "D", "Ｄ", 5520, 3105, 735, 285, cellPt},
+    {"Label18(2)", "H", "Ｈ", 360, 1980, 735, 285, cellPt},
+    {"Label18(3)", "H", "Ｈ", 780, 780, 735, 285, cellPt},
+    {"Label18(4)", "FS", "ＦＳ", 3840, 1080, 735, 285, cellPt},
+    {"Label18(5)", "FS", "ＦＳ", 5340, 540, 735, 285, cellPt},
+    {"Label18(6)", "K", "Ｋ", 720, 4140, 735, 285, cellPt},
+    {"Label18(7)", "P", "Ｐ", 3240, 5280, 735, 285, cellPt},
+    {"Label18(8)", "U", "Ｕ", 5400, 4320, 735, 285, cellPt},
+    {"Label18(9)", "D", "Ｄ", 3240, 3720, 735, 285, cellPt},
+    {"Label18(10)", "FL", "ＦＬ", 3840, 720, 735, 285, cellPt},
+    {"Label18(11)", "FL", "ＦＬ", 5340, 180, 735, 285, cellPt},
+};
+const CellDef elbowNominal[] = {
+    {"Label5", "A", "Ａ", 120, 6420, 975, 345, titlePt},
+    {"Label6", "B", "Ｂ", 1140, 6420, 1095, 345, titlePt},
+};
+
+// Tees: the equal tee above, the reducing tee below, each with its own navigator in the box.
+const TextDef teeTexts[] = {
+    {"Label0(19)", "同径チー", 4560, 420, titlePt},
+    {"Label0(20)", "異径チー", 4560, 3480, titlePt},
+};
+const CellDef equalTeeCells[] = {
+    {"Label19(0)", "C", "Ｃ", 1200, 2160, 735, 285, cellPt},
+    {"Label19(1)", "C", "Ｃ", 2160, 2160, 735, 285, cellPt},
+    {"Label19(2)", "D", "Ｄ", 300, 480, 735, 285, cellPt},
+    {"Label19(3)", "M", "Ｍ", 3600, 780, 735, 285, cellPt},
+    {"Label7", "A", "Ａ", 4440, 1680, 1095, 345, titlePt},
+    {"Label8", "B", "Ｂ", 4440, 2040, 1095, 345, titlePt},
+};
+const CellDef reducingTeeCells[] = {
+    {"Label19(4)", "D2", "Ｄ２", 1680, 3060, 735, 285, cellPt},
+    {"Label19(5)", "D1", "Ｄ１", 300, 3960, 735, 285, cellPt},
+    {"Label19(6)", "M", "Ｍ", 3600, 4200, 735, 285, cellPt},
+    {"Label19(8)", "C", "Ｃ", 1200, 5580, 735, 285, cellPt},
+    {"Label19(9)", "C", "Ｃ", 2160, 5580, 735, 285, cellPt},
+    {"Label14", "A", "Ａ", 3600, 5100, 2775, 345, titlePt},
+    {"Label13", "B", "Ｂ", 3600, 5460, 2775, 345, titlePt},
+};
+
+QWidget *fittingPage(const char *picture, const char *asset, int height)
+{
+    auto *page = new QWidget;
+    new DrawingBox(QString::fromLatin1(picture), QString::fromLatin1(asset), twipRect(60, 360, 6735, height), page);
+    return page;
+}
+
+QWidget *area(QWidget *page)
+{
+    return page->findChild<DrawingBox *>()->area();
+}
+
+} // namespace
+
+QWidget *createReducerPage(DatabaseReader *reader)
+{
+    QWidget *page = fittingPage("Picture2", ":/assets/reducers.svg", 6015);
+    TableNavigator *nav = addNavigator(page, reader, {"Data2", "レジューサ", "       レジューサ", 3780, 6420});
+    for (const TextDef &t : reducerTexts)
+        addText(area(page), t);
+    for (const CellDef &c : reducerCells)
+        addCell(area(page), nav, c);
+    for (const CellDef &c : reducerNominal)
+        addCell(page, nav, c);
+    return page;
+}
+
+QWidget *createElbowPage(DatabaseReader *reader)
+{
+    QWidget *page = fittingPage("Picture3", ":/assets/elbows.svg", 6015);
+    TableNavigator *nav = addNavigator(page, reader, {"Data3", "エルボ", "         エ ル ボ", 3780, 6420});
+    for (const TextDef &t : elbowTexts)
+        addText(area(page), t);
+    for (const CellDef &c : elbowCells)
+        addCell(area(page), nav, c);
+    for (const CellDef &c : elbowNominal)
+        addCell(page, nav, c);
+    return page;
+}
+
+QWidget *createTeePage(DatabaseReader *reader)
+{
+    QWidget *page = fittingPage("Picture4", ":/assets/tees.svg", 6435);
+    QWidget *box = area(page);
+    TableNavigator *data4 = addNavigator(box, reader, {"Data4", "同径チー", "       同 径 チ ー", 3480, 2400});
+    TableNavigator *data5 = addNavigator(box, reader, {"Data5", "異径チー", "       異 径 チ ー", 3480, 5820});
+    for (const TextDef &t : teeTexts)
+        addText(box, t);
+    for (const CellDef &c : equalTeeCells)
+        addCell(box, data4, c);
+    for (const CellDef &c : reducingTeeCells)
+        addCell(box, data5, c);
+    return page;
+}

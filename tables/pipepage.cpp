@@ -1,0 +1,137 @@
+#include "pipepage.h"
+#include "boundcell.h"
+#include "drawingbox.h"
+#include "layout.h"
+#include "tablenavigator.h"
+
+#include <QComboBox>
+
+namespace {
+
+// In the drawing area of Picture1, twips. Static texts first, then the sixteen cells.
+const TextDef texts[] = {
+    {"Label0(0)", "SGP", 420, 180, titlePt},
+    {"Label0(1)", "SUS-TP", 3720, 180, titlePt},
+    {"Label0(2)", "STPG", 420, 3120, titlePt},
+    {"Label0(3)", "STS", 3720, 3120, titlePt},
+    {"Label0(4)", "W=          kgf/m", 420, 660, cellPt},
+    {"Label0(5)", "W=          kgf/m", 3780, 660, cellPt},
+    {"Label0(6)", "W=          kgf/m", 420, 3600, cellPt},
+    {"Label0(7)", "W=          kgf/m", 3780, 3600, cellPt},
+};
+
+const CellDef cells[] = {
+    // name          caption column    x     y     w    h
+    {"Label9(0)", "t", "SGP_t", 1620, 240, 555, 285, cellPt},
+    {"Label9(1)", "Da", "SGP_Da", 1440, 2160, 735, 285, cellPt},
+    {"Label9(2)", "D", "Ｄ", 1920, 2520, 735, 285, cellPt},
+    {"Label9(3)", "w", "SGP_w", 765, 600, 645, 285, cellPt},
+    {"Label10(0)", "D", "Ｄ", 4860, 2520, 675, 285, cellPt},
+    {"Label10(1)", "Da", "", 4860, 2160, 675, 285, cellPt},
+    {"Label10(2)", "t", "", 4980, 240, 555, 285, cellPt},
+    {"Label10(3)", "w", "", 4125, 600, 645, 285, cellPt},
+    {"Label11(0)", "D", "Ｄ", 1560, 5460, 675, 285, cellPt},
+    {"Label11(1)", "Da", "", 1560, 5100, 675, 285, cellPt},
+    {"Label11(2)", "t", "", 1620, 3180, 555, 285, cellPt},
+    {"Label11(3)", "w", "", 765, 3540, 645, 285, cellPt},
+    {"Label12(0)", "D", "Ｄ", 4860, 5460, 675, 285, cellPt},
+    {"Label12(1)", "Da", "", 4860, 5100, 675, 285, cellPt},
+    {"Label12(2)", "t", "", 4980, 3180, 555, 285, cellPt},
+    {"Label12(3)", "w", "", 4125, 3540, 645, 285, cellPt},
+};
+
+// On the page, below the drawing box.
+const CellDef nominalCells[] = {
+    {"Label1", "A", "Ａ", 120, 6420, 975, 345, titlePt},
+    {"Label2", "B", "Ｂ", 1140, 6420, 1095, 345, titlePt},
+};
+
+// The selectors, their kind's column prefix and schedules, and the cells they bind (Da, t, w).
+struct SelectorDef {
+    const char *name;
+    const char *prefix;
+    std::initializer_list<int> schedules;
+    int x, y;
+    const char *cells[3];
+};
+const SelectorDef selectors[3] = {
+    {"Combo1", "SUS304TPS", {5, 10, 20, 40, 80, 120, 160}, 3780, 2340, {"Label10(1)", "Label10(2)", "Label10(3)"}},
+    {"Combo2", "STPG38S", {10, 20, 30, 40, 60, 80}, 480, 5280, {"Label11(1)", "Label11(2)", "Label11(3)"}},
+    {"Combo3", "STS38S", {40, 60, 80, 100, 120, 140, 160}, 3780, 5280, {"Label12(1)", "Label12(2)", "Label12(3)"}},
+};
+const char *const endings[3] = {"_Da", "_t", "_w"};
+
+} // namespace
+
+PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
+    : QWidget(parent),
+      m_picture1(new DrawingBox(QStringLiteral("Picture1"), QStringLiteral(":/assets/pipe.svg"),
+                                twipRect(60, 360, 6735, 6015), this)),
+      m_data1(new TableNavigator(QStringLiteral("パイプ"), QStringLiteral("　　　　 パ イ プ"), reader, this))
+{
+    m_data1->setObjectName(QStringLiteral("Data1"));
+    m_data1->move(px(3780), px(6420));
+
+    QWidget *area = m_picture1->area();
+    for (const TextDef &t : texts)
+        addText(area, t);
+    for (const CellDef &c : cells)
+        addCell(area, m_data1, c);
+    for (const CellDef &c : nominalCells)
+        addCell(this, m_data1, c);
+
+    for (int i = 0; i < 3; ++i) {
+        auto *combo = new QComboBox(area);
+        combo->setObjectName(QString::fromLatin1(selectors[i].name));
+        combo->setEditable(false);
+        combo->setFont(pageFont(selectorPt));
+        combo->setGeometry(twipRect(selectors[i].x, selectors[i].y, 1020, 315));
+        combo->raise();
+        m_combos[i] = combo;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
+    }
+}
+
+QComboBox *PipePage::selector(int number) const
+{
+    return number >= 1 && number <= 3 ? m_combos[number - 1] : nullptr;
+}
+
+QString PipePage::entryText(int schedule)
+{
+    return QStringLiteral("Sch%1").arg(schedule, 3, 10, QLatin1Char(' '));
+}
+
+QString PipePage::columnName(const QString &prefix, int schedule, const QString &ending)
+{
+    return prefix + QStringLiteral("%1").arg(schedule, 2, 10, QLatin1Char('0')) + ending;
+}
+
+void PipePage::fillSelectors()
+{
+    for (int i = 0; i < 3; ++i) {
+        QComboBox *combo = m_combos[i];
+        {
+            const QSignalBlocker quiet(combo);
+            for (int schedule : selectors[i].schedules)
+                combo->addItem(entryText(schedule));
+            combo->setCurrentIndex(0);
+        }
+        selectorClick(i + 1);
+    }
+}
+
+void PipePage::selectorClick(int number)
+{
+    const SelectorDef &def = selectors[number - 1];
+    const QString text = m_combos[number - 1]->currentText();
+    for (int schedule : def.schedules) {
+        if (entryText(schedule) != text)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            auto *cell = m_picture1->area()->findChild<BoundCell *>(QString::fromLatin1(def.cells[k]));
+            cell->BindColumn(columnName(QString::fromLatin1(def.prefix), schedule, QString::fromLatin1(endings[k])));
+        }
+        return;
+    }
+}

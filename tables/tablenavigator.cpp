@@ -1,0 +1,171 @@
+#include "tablenavigator.h"
+#include "boundcell.h"
+#include "databasereader.h"
+#include "dimensiontablemodel.h"
+
+#include <QDataWidgetMapper>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QToolButton>
+
+namespace {
+
+// A navigator button: the bevel from the style, the glyph drawn as a vector so that it stays
+// sharp at any scale. `bar` puts a stop bar on the far side (first / last row).
+class NavButton : public QToolButton
+{
+public:
+    NavButton(bool pointsLeft, bool bar, QWidget *parent)
+        : QToolButton(parent), m_left(pointsLeft), m_bar(bar)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAutoRepeat(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        opt.icon = QIcon();
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        const QPointF c = QRectF(rect()).center() + (isDown() ? QPointF(1, 1) : QPointF());
+        const qreal h = 4.5, w = 4.5;
+        const qreal dir = m_left ? -1 : 1;
+        const qreal shift = m_bar ? dir * -1.5 : 0;
+        QPolygonF tri{QPointF(c.x() + shift + dir * w, c.y()),
+                      QPointF(c.x() + shift - dir * w / 1.2, c.y() - h),
+                      QPointF(c.x() + shift - dir * w / 1.2, c.y() + h)};
+        p.drawPolygon(tri);
+        if (m_bar)
+            p.drawRect(QRectF(c.x() + shift + dir * w - (m_left ? 1.5 : 0), c.y() - h, 1.5, 2 * h));
+    }
+
+private:
+    bool m_left, m_bar;
+};
+
+constexpr int buttonWidth = 18;
+
+} // namespace
+
+TableNavigator::TableNavigator(const QString &tableName, const QString &caption,
+                               DatabaseReader *reader, QWidget *parent)
+    : QWidget(parent), m_table(tableName), m_reader(reader),
+      m_model(new DimensionTableModel(this)), m_mapper(new QDataWidgetMapper(this)),
+      m_caption(new QLabel(caption, this))
+{
+    if (m_reader)
+        m_reader->addTable(tableName);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setModel(m_model);
+    connect(m_mapper, &QDataWidgetMapper::currentIndexChanged, this, &TableNavigator::rowChanged);
+
+    resize(200, 25);
+    setAutoFillBackground(true);
+    m_caption->setObjectName(QStringLiteral("caption"));
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_caption->setGeometry(2 * buttonWidth, 0, width() - 4 * buttonWidth, height());
+
+    struct Button { const char *name; bool left; bool bar; int x; void (TableNavigator::*move)(); };
+    const Button buttons[] = {
+        {"first", true, true, 0, &TableNavigator::MoveFirst},
+        {"previous", true, false, buttonWidth, &TableNavigator::MovePrevious},
+        {"next", false, false, width() - 2 * buttonWidth, &TableNavigator::MoveNext},
+        {"last", false, true, width() - buttonWidth, &TableNavigator::MoveLast},
+    };
+    for (const Button &b : buttons) {
+        auto *button = new NavButton(b.left, b.bar, this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setGeometry(b.x, 0, buttonWidth, height());
+        connect(button, &QToolButton::clicked, this, b.move);
+    }
+}
+
+QString TableNavigator::caption() const
+{
+    return m_caption->text();
+}
+
+void TableNavigator::setDatabasePath(const QString &path)
+{
+    m_path = path;
+    if (m_reader)
+        m_reader->start(path);
+}
+
+QString TableNavigator::Open()
+{
+    if (m_path.isEmpty() || !m_reader)
+        return {};
+    const DatabaseResult &result = m_reader->result(m_path);
+    const ReadError error = result.errorFor(m_table);
+    if (error != ReadError::None) {
+        m_model->setTable(TableData());
+        for (BoundCell *cell : std::as_const(m_cells))
+            remapCell(cell);
+        return readErrorMessage(error, m_path, m_table);
+    }
+    m_model->setTable(result.tables.value(m_table).data);
+    for (BoundCell *cell : std::as_const(m_cells))
+        remapCell(cell);
+    m_mapper->toFirst();
+    return {};
+}
+
+void TableNavigator::MoveFirst() { m_mapper->toFirst(); }
+void TableNavigator::MovePrevious() { m_mapper->toPrevious(); }
+void TableNavigator::MoveNext() { m_mapper->toNext(); }
+void TableNavigator::MoveLast() { m_mapper->toLast(); }
+
+int TableNavigator::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int TableNavigator::currentRow() const
+{
+    return m_model->rowCount() > 0 ? m_mapper->currentIndex() : -1;
+}
+
+QString TableNavigator::currentValue(const QString &column) const
+{
+    const int row = currentRow();
+    const int section = m_model->table().columnIndex(column);
+    if (row < 0 || section < 0)
+        return {};
+    return m_model->data(m_model->index(row, section)).toString();
+}
+
+void TableNavigator::addCell(BoundCell *cell, const QString &column)
+{
+    cell->m_navigator = this;
+    cell->m_column = column;
+    m_cells << cell;
+    remapCell(cell);
+}
+
+void TableNavigator::remapCell(BoundCell *cell)
+{
+    const int section = cell->m_column.isEmpty() ? -1 : m_model->table().columnIndex(cell->m_column);
+    const int row = currentRow();
+    if (section < 0) {
+        m_mapper->removeMapping(cell);
+        cell->showCaption();
+        return;
+    }
+    m_mapper->addMapping(cell, section, "text");
+    if (row >= 0)
+        cell->setText(m_model->data(m_model->index(row, section)).toString());
+    else
+        cell->showCaption();
+}
