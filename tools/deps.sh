@@ -8,6 +8,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth imagemagick
   desktop-file-utils appstream
+  libxcb1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,863 @@
+#include "jetwriter.h"
+#include "jettext.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <array>
+#include <cstring>
+
+namespace jet {
+namespace {
+
+// Offsets and sizes that differ between the two versions of the format.
+struct Format {
+    bool jet4;
+    int pageSize;
+    int dataRowCountAt;  // data page: row count, then the row offsets
+    int colEntrySize;    // tdef column entry
+    int colsStart;       // tdef: first column entry (no indexes)
+    int mapBitmapBytes;  // inline usage-map bitmap, the size Access uses
+    int headerMaskBytes; // masked part of page 0, from 0x18
+
+    int dataHeaderSize() const { return dataRowCountAt + 2; }
+    int mapRowSize() const { return 1 + 4 + mapBitmapBytes; }
+    int pagesPerReferencePage() const { return (pageSize - 4) * 8; }
+    int referenceSlots() const { return (mapRowSize() - 1) / 4; }
+    int maxRowBytes() const { return pageSize - dataHeaderSize() - 2; }
+};
+
+constexpr Format jet4Format{true, 4096, 12, 25, 63, 64, 128};
+constexpr Format jet3Format{false, 2048, 8, 18, 43, 128, 126};
+
+enum : quint8 { TypeInteger = 0x03, TypeLong = 0x04, TypeDouble = 0x07, TypeText = 0x0A, TypeOle = 0x0B };
+enum : quint8 { PageData = 0x01, PageTdef = 0x02, PageUsageBitmap = 0x05 };
+enum : quint32 { SystemObjectFlag = 0x80000000u };
+
+// MSysObjects ids of the containers that the engine creates in every database.
+constexpr qint32 containerRoot = 0x0F000000;
+constexpr qint32 tablesContainer = 0x0F000001;
+constexpr int catalogTdefPage = 2; // hard-wired in every reader
+constexpr int globalMapPage = 1;
+constexpr int maxRowsPerPage = 255;
+// Unused in every column entry and table definition that Access itself writes.
+constexpr quint32 accessMagic = 1625;
+constexpr quint16 generalSortOrder = 0x0409;
+
+void put8(QByteArray &b, qsizetype at, quint8 v) { b[at] = char(v); }
+void put16(QByteArray &b, qsizetype at, quint16 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void put32(QByteArray &b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void add8(QByteArray &b, quint8 v) { b.append(char(v)); }
+void add16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void add32(QByteArray &b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+quint32 pageRow(int page, int row) { return (quint32(page) << 8) | quint32(row); }
+
+// The key stream that masks page 0 from 0x18: RC4 with the fixed key C7 DA 39 6B.
+QByteArray headerMask(int length)
+{
+    const std::array<quint8, 4> key{0xC7, 0xDA, 0x39, 0x6B};
+    std::array<quint8, 256> s;
+    for (int i = 0; i < 256; ++i)
+        s[i] = quint8(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    QByteArray out(length, '\0');
+    for (int n = 0, i = 0, j = 0; n < length; ++n) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        out[n] = char(s[(s[i] + s[j]) & 0xFF]);
+    }
+    return out;
+}
+
+struct ColumnDef {
+    QString name;
+    quint8 type = TypeText;
+    int number = 0;
+    bool fixed = false;
+    int varIndex = 0;
+    int fixedOffset = 0;
+    int length = 0; // bytes; 0 for OLE
+    int textLength = 0; // characters (Jet 4) or bytes (Jet 3) for Text
+    bool compressed = false;
+};
+
+struct TableDef {
+    QString name;
+    bool system = false;
+    QList<ColumnDef> columns;
+    int fixedSize = 0;
+    int varCount = 0;
+    QList<QByteArray> rows;
+
+    // Layout, filled in once all sizes are known.
+    QList<int> tdefPages;
+    QList<QList<int>> dataPages; // rows of each page, by index into rows
+    int firstDataPage = 0;
+    QList<int> referencePages; // 0x05 pages of a large table's owned-pages map
+    int ownedMapRow = 0;       // index into the usage-map rows
+    int freeMapRow = 0;
+};
+
+// One cell ready for the row: its bytes and whether it is present.
+struct Cell {
+    bool present = false;
+    QByteArray bytes;
+};
+
+class Writer
+{
+public:
+    Writer(const WriteOptions &options) : m_options(options), m_fmt(options.version == Version::Jet4 ? jet4Format : jet3Format) {}
+
+    bool build(const QList<Table> &tables, QByteArray *file, QString *error);
+
+private:
+    bool checkOptions(QString *error) const;
+    bool defineTable(const Table &table, TableDef *def, QString *error) const;
+    QByteArray nameBytes(const QString &name) const;
+    bool encodeText(const ColumnDef &col, const QString &text, QByteArray *out, QString *error) const;
+    bool encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell, QString *error) const;
+    bool encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray *row, QString *error) const;
+    QByteArray tdefStream(const TableDef &def, quint32 ownedMap, quint32 freeMap, int rowCount) const;
+    void placeRows(TableDef *def) const;
+    QByteArray dataPage(int ownerTdef, const QList<QByteArray> &rows) const;
+    QByteArray headerPage() const;
+
+    WriteOptions m_options;
+    Format m_fmt;
+};
+
+bool Writer::checkOptions(QString *error) const
+{
+    if (m_options.version == Version::Jet3 && m_options.codePage != 932 && m_options.codePage != 1252) {
+        *error = QStringLiteral("code page %1 is not supported for Jet 3 files (932 or 1252)").arg(m_options.codePage);
+        return false;
+    }
+    return true;
+}
+
+QByteArray Writer::nameBytes(const QString &name) const
+{
+    if (m_fmt.jet4) {
+        QByteArray out;
+        for (QChar c : name)
+            add16(out, c.unicode());
+        return out;
+    }
+    QByteArray out;
+    encodeCodePage(name, m_options.codePage, &out); // checked by nameProblem beforehand
+    return out;
+}
+
+bool Writer::encodeText(const ColumnDef &col, const QString &text, QByteArray *out, QString *error) const
+{
+    const QString problem = textProblem(text, col.textLength, m_options);
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    if (!m_fmt.jet4)
+        return encodeCodePage(text, m_options.codePage, out);
+
+    out->clear();
+    bool oneByte = col.compressed && text.size() > 2;
+    for (QChar c : text)
+        oneByte = oneByte && c.unicode() <= 0xFF;
+    if (oneByte) {
+        // Compressed form: FF FE, then one byte per character while in one-byte mode.
+        out->reserve(text.size() + 2);
+        add8(*out, 0xFF);
+        add8(*out, 0xFE);
+        for (QChar c : text)
+            add8(*out, quint8(c.unicode()));
+        return true;
+    }
+    out->reserve(text.size() * 2 + 3);
+    if (col.compressed && !text.isEmpty() && text.front().unicode() == 0xFEFF) {
+        // Plain UCS-2 starting with U+FEFF would read as the compression marker. Write it as
+        // compressed text that switches to two-byte mode at once; in that mode a zero low byte
+        // switches back, so such characters cannot follow.
+        add8(*out, 0xFF);
+        add8(*out, 0xFE);
+        add8(*out, 0x00);
+        for (QChar c : text) {
+            if ((c.unicode() & 0xFF) == 0) {
+                *error = QStringLiteral("the text begins with U+FEFF and also holds U+%1, which this column cannot store together")
+                             .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                return false;
+            }
+            add16(*out, c.unicode());
+        }
+        return true;
+    }
+    for (QChar c : text)
+        add16(*out, c.unicode());
+    return true;
+}
+
+bool Writer::encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell, QString *error) const
+{
+    cell->bytes.clear();
+    cell->present = value.isValid() && !value.isNull();
+    if (!cell->present) {
+        if (col.fixed)
+            cell->bytes = QByteArray(col.length, '\0'); // a NULL fixed column keeps its place
+        return true;
+    }
+    const int typeId = value.metaType().id();
+    switch (col.type) {
+    case TypeDouble: {
+        if (typeId != QMetaType::Double && typeId != QMetaType::Float && typeId != QMetaType::Int
+            && typeId != QMetaType::LongLong) {
+            *error = QStringLiteral("a Double cell holds a %1, not a number").arg(QString::fromLatin1(value.typeName()));
+            return false;
+        }
+        const double d = value.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            add8(cell->bytes, quint8(bits >> (8 * i)));
+        return true;
+    }
+    case TypeLong:
+    case TypeInteger: {
+        if (typeId != QMetaType::Int && typeId != QMetaType::LongLong && typeId != QMetaType::UInt) {
+            *error = QStringLiteral("a Long cell holds a %1, not a whole number").arg(QString::fromLatin1(value.typeName()));
+            return false;
+        }
+        const qint64 v = value.toLongLong();
+        const qint64 lo = col.type == TypeLong ? INT32_MIN : INT16_MIN;
+        const qint64 hi = col.type == TypeLong ? qint64(UINT32_MAX) : INT16_MAX; // flags are unsigned
+        if (v < lo || v > hi) {
+            *error = QStringLiteral("the value %1 does not fit a Long cell").arg(v);
+            return false;
+        }
+        if (col.type == TypeLong)
+            add32(cell->bytes, quint32(v));
+        else
+            add16(cell->bytes, quint16(v));
+        return true;
+    }
+    case TypeText:
+        if (typeId != QMetaType::QString) {
+            *error = QStringLiteral("a Text cell holds a %1, not a string").arg(QString::fromLatin1(value.typeName()));
+            return false;
+        }
+        return encodeText(col, value.toString(), &cell->bytes, error);
+    default:
+        *error = QStringLiteral("OLE values are not written");
+        return false;
+    }
+}
+
+bool Writer::encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray *row, QString *error) const
+{
+    const int count = int(def.columns.size());
+    QByteArray &r = *row;
+    r.clear();
+    if (m_fmt.jet4)
+        add16(r, quint16(count));
+    else
+        add8(r, quint8(count));
+    const int countSize = int(r.size());
+    r.append(QByteArray(def.fixedSize, '\0'));
+    for (int c = 0; c < count; ++c) {
+        const ColumnDef &col = def.columns[c];
+        if (col.fixed)
+            std::memcpy(r.data() + countSize + col.fixedOffset, cells[c].bytes.constData(), size_t(col.length));
+    }
+
+    QByteArray nullMask((count + 7) / 8, '\0');
+    for (int c = 0; c < count; ++c)
+        if (cells[c].present)
+            nullMask[def.columns[c].number / 8] = char(nullMask[def.columns[c].number / 8] | (1 << (def.columns[c].number % 8)));
+
+    if (def.varCount == 0) {
+        r.append(nullMask);
+    } else {
+        QList<int> offsets(def.varCount + 1); // offsets[varCount] is the end of the data
+        QList<const Cell *> byVar(def.varCount);
+        for (int c = 0; c < count; ++c)
+            if (!def.columns[c].fixed)
+                byVar[def.columns[c].varIndex] = &cells[c];
+        for (int v = 0; v < def.varCount; ++v) {
+            offsets[v] = int(r.size());
+            r.append(byVar[v]->bytes);
+        }
+        const int eod = int(r.size());
+        offsets[def.varCount] = eod;
+
+        if (m_fmt.jet4) {
+            for (int v = def.varCount; v >= 0; --v)
+                add16(r, quint16(offsets[v]));
+            add16(r, quint16(def.varCount));
+        } else {
+            for (int v = def.varCount; v >= 0; --v)
+                add8(r, quint8(offsets[v] & 0xFF));
+            // Readers derive the number of jump entries from the row length, which includes
+            // them: settle the count, then fill in the entries that eod needs and pad with a
+            // dummy the readers know to skip.
+            const int tail = int(r.size()) - eod + 1 + int(nullMask.size()); // offsets, n, mask
+            int jumps = 0;
+            while ((eod + tail + jumps - 1) / 256 != jumps)
+                ++jumps;
+            const int realJumps = eod / 256;
+            if (jumps - realJumps > 1) {
+                *error = QStringLiteral("a row's layout is too large for a Jet 3 file");
+                return false;
+            }
+            QByteArray table(jumps, char(0xFF)); // entry 0 last, next to the count
+            for (int k = 0; k < realJumps; ++k) {
+                int first = 0;
+                while (offsets[first] < 256 * (k + 1))
+                    ++first;
+                table[jumps - 1 - k] = char(first);
+            }
+            r.append(table);
+            add8(r, quint8(def.varCount));
+        }
+        r.append(nullMask);
+    }
+    if (r.size() > m_fmt.maxRowBytes()) {
+        *error = QStringLiteral("a row takes %1 bytes; a page holds at most %2").arg(r.size()).arg(m_fmt.maxRowBytes());
+        return false;
+    }
+    return true;
+}
+
+bool Writer::defineTable(const Table &table, TableDef *def, QString *error) const
+{
+    def->name = table.name;
+    if (table.columns.isEmpty()) {
+        *error = QStringLiteral("table \"%1\" has no columns").arg(table.name);
+        return false;
+    }
+    if (table.columns.size() > maxColumns) {
+        *error = QStringLiteral("table \"%1\" has %2 columns; at most %3 are allowed").arg(table.name).arg(table.columns.size()).arg(maxColumns);
+        return false;
+    }
+    QSet<QString> seen;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const Column &in = table.columns[i];
+        const QString problem = nameProblem(in.name, m_options);
+        if (!problem.isEmpty()) {
+            *error = QStringLiteral("table \"%1\", column %2 \"%3\": %4").arg(table.name).arg(i + 1).arg(in.name, problem);
+            return false;
+        }
+        // Jet compares names without regard to case.
+        if (seen.contains(in.name.toCaseFolded())) {
+            *error = QStringLiteral("table \"%1\": the column name \"%2\" appears twice").arg(table.name, in.name);
+            return false;
+        }
+        seen.insert(in.name.toCaseFolded());
+        ColumnDef col;
+        col.name = in.name;
+        col.number = i;
+        switch (in.type) {
+        case ColumnType::Double:
+            col.type = TypeDouble;
+            col.fixed = true;
+            col.length = 8;
+            break;
+        case ColumnType::Long:
+            col.type = TypeLong;
+            col.fixed = true;
+            col.length = 4;
+            break;
+        case ColumnType::Text:
+            if (in.textLength < 1 || in.textLength > maxTextLength) {
+                *error = QStringLiteral("table \"%1\", column \"%2\": text length %3 is outside 1..%4")
+                             .arg(table.name, in.name).arg(in.textLength).arg(maxTextLength);
+                return false;
+            }
+            col.type = TypeText;
+            col.textLength = in.textLength;
+            col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
+            col.compressed = m_fmt.jet4 && m_options.compressText;
+            break;
+        }
+        def->columns << col;
+    }
+    for (ColumnDef &col : def->columns) {
+        if (col.fixed) {
+            col.fixedOffset = def->fixedSize;
+            def->fixedSize += col.length;
+        } else {
+            col.varIndex = def->varCount++;
+        }
+    }
+
+    QList<Cell> cells(def->columns.size());
+    def->rows.reserve(table.rows.size());
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QList<QVariant> &values = table.rows[r];
+        if (values.size() != def->columns.size()) {
+            *error = QStringLiteral("table \"%1\", row %2: %3 values for %4 columns")
+                         .arg(table.name).arg(r + 1).arg(values.size()).arg(def->columns.size());
+            return false;
+        }
+        for (int c = 0; c < def->columns.size(); ++c) {
+            QString why;
+            if (!encodeCell(def->columns[c], values[c], &cells[c], &why)) {
+                *error = QStringLiteral("table \"%1\", row %2, column \"%3\": %4").arg(table.name).arg(r + 1).arg(def->columns[c].name, why);
+                return false;
+            }
+        }
+        QByteArray row;
+        QString why;
+        if (!encodeRow(*def, cells, &row, &why)) {
+            *error = QStringLiteral("table \"%1\", row %2: %3").arg(table.name).arg(r + 1).arg(why);
+            return false;
+        }
+        def->rows << row;
+    }
+    return true;
+}
+
+QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 freeMap, int rowCount) const
+{
+    QByteArray t;
+    const int cols = int(def.columns.size());
+    if (m_fmt.jet4) {
+        t = QByteArray(m_fmt.colsStart, '\0');
+        put8(t, 0, PageTdef);
+        put8(t, 1, 0x01);
+        put32(t, 12, accessMagic);
+        put32(t, 16, quint32(rowCount));
+        put8(t, 24, 1);
+        put8(t, 40, def.system ? 0x53 : 0x4E);
+        put16(t, 41, quint16(cols));
+        put16(t, 43, quint16(def.varCount));
+        put16(t, 45, quint16(cols));
+        put32(t, 55, ownedMap);
+        put32(t, 59, freeMap);
+        for (const ColumnDef &col : def.columns) {
+            QByteArray e(m_fmt.colEntrySize, '\0');
+            put8(e, 0, col.type);
+            put32(e, 1, accessMagic);
+            put16(e, 5, quint16(col.number));
+            put16(e, 7, quint16(col.fixed ? 0 : col.varIndex));
+            put16(e, 9, quint16(col.number));
+            if (col.type == TypeText)
+                put16(e, 11, generalSortOrder);
+            put8(e, 15, quint8((col.fixed ? 0x01 : 0x00) | 0x02 | (def.system ? 0x10 : 0x00)));
+            put8(e, 16, col.compressed ? 0x01 : 0x00);
+            put16(e, 21, quint16(col.fixed ? col.fixedOffset : 0));
+            put16(e, 23, quint16(col.length));
+            t.append(e);
+        }
+        for (const ColumnDef &col : def.columns) {
+            const QByteArray name = nameBytes(col.name);
+            add16(t, quint16(name.size()));
+            t.append(name);
+        }
+    } else {
+        t = QByteArray(m_fmt.colsStart, '\0');
+        put8(t, 0, PageTdef);
+        put8(t, 1, 0x01);
+        put8(t, 2, 'V');
+        put8(t, 3, 'C');
+        put32(t, 12, quint32(rowCount));
+        put8(t, 20, def.system ? 0x53 : 0x4E);
+        put16(t, 21, quint16(cols));
+        put16(t, 23, quint16(def.varCount));
+        put16(t, 25, quint16(cols));
+        put32(t, 35, ownedMap);
+        put32(t, 39, freeMap);
+        for (const ColumnDef &col : def.columns) {
+            QByteArray e(m_fmt.colEntrySize, '\0');
+            put8(e, 0, col.type);
+            put16(e, 1, quint16(col.number));
+            put16(e, 3, quint16(col.fixed ? 0 : col.varIndex));
+            put16(e, 7, 1);
+            if (col.type == TypeText) {
+                put16(e, 9, generalSortOrder);
+                put16(e, 11, quint16(m_options.codePage));
+            }
+            put8(e, 13, quint8((col.fixed ? 0x01 : 0x00) | 0x02 | (def.system ? 0x10 : 0x00)));
+            put16(e, 14, quint16(col.fixed ? col.fixedOffset : 0));
+            put16(e, 16, quint16(col.length));
+            t.append(e);
+        }
+        for (const ColumnDef &col : def.columns) {
+            const QByteArray name = nameBytes(col.name);
+            add8(t, quint8(name.size()));
+            t.append(name);
+        }
+    }
+    add16(t, 0xFFFF); // end of the per-column usage maps: there are none
+    put32(t, 8, quint32(t.size()));
+    return t;
+}
+
+// Splits a table's rows over data pages, filling each page before starting the next.
+void Writer::placeRows(TableDef *def) const
+{
+    def->dataPages.clear();
+    const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
+    int used = room; // forces a new page for the first row
+    for (int r = 0; r < def->rows.size(); ++r) {
+        const int need = int(def->rows[r].size()) + 2;
+        if (used + need > room || def->dataPages.last().size() >= maxRowsPerPage) {
+            def->dataPages.append(QList<int>());
+            used = 0;
+        }
+        def->dataPages.last() << r;
+        used += need;
+    }
+}
+
+QByteArray Writer::dataPage(int ownerTdef, const QList<QByteArray> &rows) const
+{
+    QByteArray page(m_fmt.pageSize, '\0');
+    put8(page, 0, PageData);
+    put8(page, 1, 0x01);
+    put32(page, 4, quint32(ownerTdef));
+    put16(page, m_fmt.dataRowCountAt, quint16(rows.size()));
+    int end = m_fmt.pageSize;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int start = end - int(rows[i].size());
+        std::memcpy(page.data() + start, rows[i].constData(), size_t(rows[i].size()));
+        put16(page, m_fmt.dataHeaderSize() + 2 * i, quint16(start));
+        end = start;
+    }
+    put16(page, 2, quint16(end - (m_fmt.dataHeaderSize() + 2 * int(rows.size()))));
+    return page;
+}
+
+QByteArray Writer::headerPage() const
+{
+    QByteArray page(m_fmt.pageSize, '\0');
+    put32(page, 0x00, 0x00000100);
+    const char magic[] = "Standard Jet DB";
+    std::memcpy(page.data() + 0x04, magic, sizeof magic);
+    put8(page, 0x14, m_fmt.jet4 ? 0x01 : 0x00);
+
+    // In clear first; the constants 0x18..0x2F are those every engine-made file carries.
+    const quint8 constants[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+                                0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
+    std::memcpy(page.data() + 0x18, constants, sizeof constants);
+    if (m_fmt.jet4) {
+        put16(page, 0x3C, 1252);
+        put16(page, 0x6E, generalSortOrder);
+    } else {
+        put16(page, 0x3A, generalSortOrder);
+        put16(page, 0x3C, quint16(m_options.codePage));
+    }
+    // 0x3E page encryption key, the password and the creation date stay zero.
+    const QByteArray mask = headerMask(m_fmt.headerMaskBytes);
+    for (int i = 0; i < m_fmt.headerMaskBytes; ++i)
+        page[0x18 + i] = char(page[0x18 + i] ^ mask[i]);
+    if (m_fmt.jet4) {
+        // Follows the masked region in Access 2000 files.
+        const quint8 trailer[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
+        std::memcpy(page.data() + 0x18 + m_fmt.headerMaskBytes, trailer, sizeof trailer);
+    }
+    return page;
+}
+
+bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
+{
+    if (!checkOptions(error))
+        return false;
+
+    // User tables first, so that every name and value is checked before any layout work.
+    QList<TableDef> defs(tables.size() + 1);
+    QSet<QString> tableNames;
+    for (int t = 0; t < tables.size(); ++t) {
+        const QString problem = nameProblem(tables[t].name, m_options);
+        if (!problem.isEmpty()) {
+            *error = QStringLiteral("table \"%1\": %2").arg(tables[t].name, problem);
+            return false;
+        }
+        if (tables[t].name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) {
+            *error = QStringLiteral("table \"%1\": names beginning with MSys are reserved for system tables").arg(tables[t].name);
+            return false;
+        }
+        if (tableNames.contains(tables[t].name.toCaseFolded())) {
+            *error = QStringLiteral("the table name \"%1\" appears twice").arg(tables[t].name);
+            return false;
+        }
+        tableNames.insert(tables[t].name.toCaseFolded());
+        if (!defineTable(tables[t], &defs[t + 1], error))
+            return false;
+    }
+
+    // The catalog. Its rows are sized now with placeholder ids: ids are fixed-width, so the page
+    // count does not change when the real ones go in.
+    Table catalog;
+    catalog.name = QStringLiteral("MSysObjects");
+    catalog.columns = {{QStringLiteral("Id"), ColumnType::Long, 0},
+                       {QStringLiteral("ParentId"), ColumnType::Long, 0},
+                       {QStringLiteral("Name"), ColumnType::Text, 255},
+                       {QStringLiteral("Type"), ColumnType::Long, 0}, // becomes Integer below
+                       {QStringLiteral("Flags"), ColumnType::Long, 0},
+                       {QStringLiteral("LvProp"), ColumnType::Text, 255}}; // becomes OLE below
+    auto catalogRows = [&](const QList<int> &tdefPages) {
+        QList<QList<QVariant>> rows;
+        const QVariant system = int(SystemObjectFlag);
+        rows << QList<QVariant>{containerRoot + 1, containerRoot, QStringLiteral("Tables"), 3, system, QVariant()};
+        rows << QList<QVariant>{containerRoot + 2, containerRoot, QStringLiteral("Databases"), 3, system, QVariant()};
+        rows << QList<QVariant>{containerRoot + 3, containerRoot, QStringLiteral("Relationships"), 3, system, QVariant()};
+        rows << QList<QVariant>{catalogTdefPage, tablesContainer, catalog.name, 1, system, QVariant()};
+        for (int t = 0; t < tables.size(); ++t)
+            rows << QList<QVariant>{tdefPages.value(t), tablesContainer, tables[t].name, 1, 0, QVariant()};
+        return rows;
+    };
+    auto defineCatalog = [&](const QList<int> &tdefPages) {
+        catalog.rows = catalogRows(tdefPages);
+        TableDef def;
+        // Column types that the public Column type cannot express.
+        Table shape = catalog;
+        shape.rows.clear();
+        const bool ok = defineTable(shape, &def, error);
+        Q_ASSERT(ok);
+        def.system = true;
+        def.columns[3].type = TypeInteger;
+        def.columns[3].length = 2;
+        def.columns[5].type = TypeOle;
+        def.columns[5].length = 0;
+        def.columns[5].compressed = false;
+        def.fixedSize = 0;
+        def.varCount = 0;
+        for (ColumnDef &col : def.columns) {
+            if (col.type == TypeOle)
+                col.fixed = false;
+            if (col.fixed) {
+                col.fixedOffset = def.fixedSize;
+                def.fixedSize += col.length;
+            } else {
+                col.varIndex = def.varCount++;
+            }
+        }
+        QList<Cell> cells(def.columns.size());
+        for (const QList<QVariant> &values : std::as_const(catalog.rows)) {
+            for (int c = 0; c < def.columns.size(); ++c) {
+                const bool ok = encodeCell(def.columns[c], c == 5 ? QVariant() : values[c], &cells[c], error);
+                Q_ASSERT(ok);
+            }
+            QByteArray row;
+            encodeRow(def, cells, &row, error);
+            def.rows << row;
+        }
+        return def;
+    };
+    defs[0] = defineCatalog({});
+    if (!error->isEmpty())
+        return false;
+
+    // Page plan: header, global map, catalog tdef, usage-map pages, catalog data, then each
+    // table's definition, data and (for large tables) reference-map pages.
+    for (TableDef &def : defs)
+        placeRows(&def);
+    const int mapRows = 2 * int(defs.size());
+    const int mapsPerPage = std::min(maxRowsPerPage, (m_fmt.pageSize - m_fmt.dataHeaderSize()) / (m_fmt.mapRowSize() + 2));
+    const int mapPageCount = (mapRows + mapsPerPage - 1) / mapsPerPage;
+    int next = catalogTdefPage + 1;
+    const int firstMapPage = next;
+    next += mapPageCount;
+    auto tdefPageCount = [&](const TableDef &def) {
+        const int length = int(tdefStream(def, 0, 0, 0).size());
+        return length <= m_fmt.pageSize ? 1 : 1 + (length - m_fmt.pageSize + m_fmt.pageSize - 9) / (m_fmt.pageSize - 8);
+    };
+    if (tdefPageCount(defs[0]) != 1) {
+        *error = QStringLiteral("internal error: the catalog definition does not fit one page");
+        return false;
+    }
+    defs[0].tdefPages = {catalogTdefPage};
+    const int inlinePages = m_fmt.mapBitmapBytes * 8;
+    QList<int> userTdefPages;
+    for (int t = 0; t < defs.size(); ++t) {
+        TableDef &def = defs[t];
+        if (t > 0) {
+            for (int i = tdefPageCount(def); i > 0; --i)
+                def.tdefPages << next++;
+            userTdefPages << def.tdefPages.first();
+        }
+        def.firstDataPage = next;
+        next += int(def.dataPages.size());
+        if (def.dataPages.size() > inlinePages) {
+            const int per = m_fmt.pagesPerReferencePage();
+            const int lastData = next - 1;
+            const int slotCount = lastData / per + 1;
+            if (slotCount > m_fmt.referenceSlots()) {
+                *error = QStringLiteral("table \"%1\" is too large for one file").arg(def.name);
+                return false;
+            }
+            for (int s = def.firstDataPage / per; s < slotCount; ++s)
+                def.referencePages << next++;
+        }
+        def.ownedMapRow = 2 * t;
+        def.freeMapRow = 2 * t + 1;
+        if (t == 0 && def.dataPages.size() != 1) {
+            *error = QStringLiteral("too many tables for one catalog page");
+            return false;
+        }
+    }
+    const int pageCount = next;
+    if (qint64(pageCount) * m_fmt.pageSize > qint64(INT32_MAX)) {
+        *error = QStringLiteral("the database would exceed 2 GB");
+        return false;
+    }
+
+    // Now that every tdef page is known, the catalog rows get their real ids.
+    {
+        TableDef real = defineCatalog(userTdefPages);
+        real.tdefPages = defs[0].tdefPages;
+        real.firstDataPage = defs[0].firstDataPage;
+        real.ownedMapRow = defs[0].ownedMapRow;
+        real.freeMapRow = defs[0].freeMapRow;
+        placeRows(&real);
+        defs[0] = real;
+    }
+
+    QByteArray out(qsizetype(pageCount) * m_fmt.pageSize, '\0');
+    auto putPage = [&](int number, const QByteArray &page) {
+        std::memcpy(out.data() + qsizetype(number) * m_fmt.pageSize, page.constData(), size_t(m_fmt.pageSize));
+    };
+    putPage(0, headerPage());
+
+    // Global usage map: in engine-made files its set bits are the pages not yet in the file.
+    {
+        QByteArray map;
+        add8(map, 0x00);
+        add32(map, 0);
+        QByteArray bits(m_fmt.mapBitmapBytes, '\0');
+        for (int p = pageCount; p < m_fmt.mapBitmapBytes * 8; ++p)
+            bits[p / 8] = char(bits[p / 8] | (1 << (p % 8)));
+        map.append(bits);
+        putPage(globalMapPage, dataPage(0, {map}));
+    }
+
+    QList<QByteArray> maps;
+    for (TableDef &def : defs) {
+        const int dataCount = int(def.dataPages.size());
+        QByteArray owned;
+        if (def.referencePages.isEmpty()) {
+            // Inline: bit i stands for page start + i. An empty table starts its map at its tdef.
+            const int start = dataCount ? def.firstDataPage : def.tdefPages.first();
+            add8(owned, 0x00);
+            add32(owned, quint32(start));
+            QByteArray bits(m_fmt.mapBitmapBytes, '\0');
+            for (int i = 0; i < dataCount; ++i)
+                bits[i / 8] = char(bits[i / 8] | (1 << (i % 8)));
+            owned.append(bits);
+        } else {
+            // Reference: slot s names a bitmap page covering pages s*per .. (s+1)*per - 1.
+            const int per = m_fmt.pagesPerReferencePage();
+            const int firstSlot = def.firstDataPage / per;
+            add8(owned, 0x01);
+            for (int s = 0; s < m_fmt.referenceSlots(); ++s) {
+                const int index = s - firstSlot;
+                add32(owned, index >= 0 && index < def.referencePages.size() ? quint32(def.referencePages[index]) : 0);
+            }
+            for (int index = 0; index < def.referencePages.size(); ++index) {
+                const int base = (firstSlot + index) * per;
+                QByteArray page(m_fmt.pageSize, '\0');
+                put8(page, 0, PageUsageBitmap);
+                put8(page, 1, 0x01);
+                for (int i = 0; i < dataCount; ++i) {
+                    const int bit = def.firstDataPage + i - base;
+                    if (bit >= 0 && bit < per)
+                        page[4 + bit / 8] = char(page[4 + bit / 8] | (1 << (bit % 8)));
+                }
+                putPage(def.referencePages[index], page);
+            }
+        }
+        QByteArray freeMap;
+        add8(freeMap, 0x00);
+        add32(freeMap, quint32(dataCount ? def.firstDataPage : def.tdefPages.first()));
+        freeMap.append(QByteArray(m_fmt.mapBitmapBytes, '\0'));
+        maps << owned << freeMap;
+
+        for (int p = 0; p < dataCount; ++p) {
+            QList<QByteArray> rows;
+            for (int r : std::as_const(def.dataPages[p]))
+                rows << def.rows[r];
+            putPage(def.firstDataPage + p, dataPage(def.tdefPages.first(), rows));
+        }
+    }
+    for (int p = 0; p < mapPageCount; ++p)
+        putPage(firstMapPage + p, dataPage(0, maps.mid(p * mapsPerPage, mapsPerPage)));
+
+    for (const TableDef &def : std::as_const(defs)) {
+        auto mapPointer = [&](int row) { return pageRow(firstMapPage + row / mapsPerPage, row % mapsPerPage); };
+        const QByteArray stream = tdefStream(def, mapPointer(def.ownedMapRow), mapPointer(def.freeMapRow), int(def.rows.size()));
+        // The first page holds the stream's start; each continuation page repeats the 8-byte
+        // header and carries on at byte 8.
+        qsizetype at = 0;
+        for (int i = 0; i < def.tdefPages.size(); ++i) {
+            QByteArray page(m_fmt.pageSize, '\0');
+            const qsizetype begin = i == 0 ? 0 : 8;
+            const qsizetype take = std::min<qsizetype>(m_fmt.pageSize - begin, stream.size() - at);
+            std::memcpy(page.data() + begin, stream.constData() + at, size_t(take));
+            at += take;
+            put8(page, 0, PageTdef);
+            put8(page, 1, 0x01);
+            if (m_fmt.jet4) {
+                put16(page, 2, quint16(i == 0 ? std::max<qsizetype>(0, m_fmt.pageSize - stream.size() - 8)
+                                              : m_fmt.pageSize - begin - take));
+            } else {
+                put8(page, 2, 'V');
+                put8(page, 3, 'C');
+            }
+            put32(page, 4, i + 1 < def.tdefPages.size() ? quint32(def.tdefPages[i + 1]) : 0);
+            if (i == 0)
+                put32(page, 8, quint32(stream.size()));
+            putPage(def.tdefPages[i], page);
+        }
+    }
+    *file = out;
+    return true;
+}
+
+} // namespace
+
+bool writeDatabase(const QString &path, const QList<Table> &tables, const WriteOptions &options, QString *error)
+{
+    QString message;
+    QByteArray bytes;
+    Writer writer(options);
+    if (!writer.build(tables, &bytes, &message)) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace jet

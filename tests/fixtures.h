@@ -1,0 +1,44 @@
+// Test fixtures: Access files made with the project's own Jet writer, a scratch working folder,
+// and a private configuration folder for every test process.
+#pragma once
+
+#include "jetwriter.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace fixtures {
+
+// The five tables of pipe.mdb with every value distinct, so that a test can tell which column
+// a cell shows: numbers are row * 1000 + column index + 0.25, nominal sizes "A1".., "B1"...
+QList<jet::Table> pipeTables(int rowsPerTable = 3);
+// The name and columns of the five tables, in the order of the navigators Data1..Data5.
+QStringList tableNames();
+
+// The value the fixture holds in `table`, row `row` (0-based), column `column`.
+QString expected(const QList<jet::Table> &tables, const QString &table, int row, const QString &column);
+
+// Writes `tables` to `path`; fails the calling test on error.
+bool write(const QString &path, const QList<jet::Table> &tables, jet::Version version = jet::Version::Jet4);
+
+// Removes a column from one table of a fixture.
+void dropColumn(QList<jet::Table> &tables, const QString &table, const QString &column);
+
+// A scratch folder that is the working directory while the object lives.
+class WorkDir
+{
+public:
+    WorkDir();
+    ~WorkDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// The settings file of the window's position.
+QString settingsFile();
+
+} // namespace fixtures

@@ -1,0 +1,364 @@
+// Hover hints, always on top, and the About box.
+#include "excurl.h"
+#include "fixtures.h"
+#include "form1.h"
+#include "form2.h"
+#include "formtop.h"
+#include "hintregion.h"
+#include "shellcalls.h"
+#include "tabcontrol.h"
+#include "windowcalls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace fixtures;
+
+namespace {
+
+struct TopmostCall {
+    QWindow *window;
+    bool topmost;
+};
+QList<TopmostCall> topmostCalls;
+QList<QUrl> opened;
+
+// Runs `check` on the About box once it is up, then closes it the way `close` says.
+void withAboutBox(Form1 &form, const std::function<void(Form2 *)> &check, const std::function<void(Form2 *)> &close)
+{
+    bool ran = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTest::qWait(50);
+            box = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+        }
+        if (box) {
+            QTest::qWaitForWindowExposed(box);
+            check(box);
+            close(box);
+        }
+        ran = true;
+    });
+    form.findChild<QAction *>(QStringLiteral("About"))->trigger();
+    QVERIFY(ran);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+} // namespace
+
+class TestExtras : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void hints_data();
+    void hints();
+    void hintStaysInGapsAndAcrossPages();
+    void alwaysOnTop();
+    void setFormTopFlags();
+    void aboutContents();
+    void aboutBlocksMainWindow();
+    void aboutCloses_data();
+    void aboutCloses();
+    void aboutTurnsTopmostOff();
+    void linkOpens();
+    void onlyWebAddressesOpen_data();
+    void onlyWebAddressesOpen();
+    void aboutCentredAgain();
+};
+
+void TestExtras::initTestCase()
+{
+    Form1::setMessagePresenter([](QWidget *, const QString &) {});
+    WindowCalls::setTopmostCall([](QWindow *w, bool on) {
+        topmostCalls << TopmostCall{w, on};
+        return true;
+    });
+    ShellCalls::setOpener([](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+}
+
+void TestExtras::init()
+{
+    topmostCalls.clear();
+    opened.clear();
+}
+
+void TestExtras::hints_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Image1") << "Image1" << 0 << "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]";
+    QTest::newRow("Image2") << "Image2" << 0 << "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]";
+    QTest::newRow("Image3") << "Image3" << 0 << "圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]";
+    QTest::newRow("Image4") << "Image4" << 0 << "高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]";
+    QTest::newRow("Image5") << "Image5" << 1 << "レジューサ 同心１形 [JIS B 2311(1991)]";
+    QTest::newRow("Image6") << "Image6" << 1 << "レジューサ 同心２形 [JIS B 2311(1991)]";
+    QTest::newRow("Image7") << "Image7" << 1 << "レジューサ 偏芯１形 [JIS B 2311(1991)]";
+    QTest::newRow("Image8") << "Image8" << 1 << "レジューサ 偏芯２形 [JIS B 2311(1991)]";
+    QTest::newRow("Image9") << "Image9" << 2 << "４５°エルボ [JIS B 2311(1991)]";
+    QTest::newRow("Image10") << "Image10" << 2 << "９０°エルボ [JIS B 2311(1991)]";
+    QTest::newRow("Image11") << "Image11" << 2 << "１８０°エルボ [JIS B 2311(1991)]";
+    QTest::newRow("Image12") << "Image12" << 3 << "同径チー [JIS B 2311(1991)]";
+    QTest::newRow("Image13") << "Image13" << 3 << "異径チー [JIS B 2311(1991)]";
+}
+
+void TestExtras::hints()
+{
+    QFETCH(QString, region);
+    QFETCH(int, page);
+    QFETCH(QString, hint);
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setPanelText(2, QStringLiteral("FormTop"));
+    form.tabs()->setCurrentIndex(page);
+    auto *r = form.findChild<HintRegion *>(region);
+    QVERIFY(r);
+    QVERIFY(r->isVisible());
+    // A real pointer move near the region's corner, where no cell covers it.
+    QTest::mouseMove(&form, r->mapTo(&form, QPoint(3, 3)));
+    QTRY_COMPARE(form.panelText(1), hint);
+    QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
+
+    // With a button and a key down the hint is written all the same.
+    form.setPanelText(1, QString());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), r->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(r, &drag);
+    QCOMPARE(form.panelText(1), hint);
+}
+
+void TestExtras::hintStaysInGapsAndAcrossPages()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *image1 = form.findChild<HintRegion *>(QStringLiteral("Image1"));
+    auto *image2 = form.findChild<HintRegion *>(QStringLiteral("Image2"));
+    QCOMPARE(image2->x() - image1->geometry().right() - 1, 3); // 45 twips apart
+    QTest::mouseMove(&form, image1->mapTo(&form, QPoint(3, 3)));
+    QTRY_COMPARE(form.panelText(1), image1->hint());
+    QTest::mouseMove(&form, image1->mapTo(&form, QPoint(image1->width() + 1, 3))); // in the gap
+    QTest::qWait(20);
+    QCOMPARE(form.panelText(1), image1->hint());
+    form.tabs()->setCurrentIndex(3);
+    QCOMPARE(form.panelText(1), image1->hint());
+    form.findChild<QAction *>(QStringLiteral("FormTop_ON"))->trigger();
+    form.findChild<QAction *>(QStringLiteral("FormTop_OFF"))->trigger();
+    QCOMPARE(form.panelText(1), image1->hint());
+}
+
+void TestExtras::alwaysOnTop()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *on = form.findChild<QAction *>(QStringLiteral("FormTop_ON"));
+    auto *off = form.findChild<QAction *>(QStringLiteral("FormTop_OFF"));
+    const QRect geometry = form.frameGeometry();
+    form.setPanelText(1, QStringLiteral("hint"));
+
+    // F5 right after start still asks the window manager, and checks OFF.
+    QTest::keyClick(&form, Qt::Key_F5);
+    QCOMPARE(topmostCalls.size(), 1);
+    QCOMPARE(topmostCalls[0].topmost, false);
+    QCOMPARE(topmostCalls[0].window, form.windowHandle());
+    QVERIFY(!on->isChecked() && off->isChecked());
+    QCOMPARE(form.panelText(2), QString());
+
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(topmostCalls.last().topmost, true);
+        QVERIFY(on->isChecked() && !off->isChecked());
+        QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
+    }
+    QCOMPARE(topmostCalls.size(), 3);
+    QTest::keyClick(&form, Qt::Key_F5);
+    QVERIFY(!on->isChecked() && off->isChecked());
+    QCOMPARE(form.panelText(2), QString());
+    QCOMPARE(form.frameGeometry(), geometry);
+    QCOMPARE(form.panelText(1), QStringLiteral("hint"));
+}
+
+void TestExtras::setFormTopFlags()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QCOMPARE(FormTop::SetFormTop(&form, 1), 1);
+    QCOMPARE(FormTop::SetFormTop(&form, 0), 1);
+    QCOMPARE(topmostCalls.size(), 2);
+    QCOMPARE(FormTop::SetFormTop(&form, 2), 0);
+    QCOMPARE(FormTop::SetFormTop(&form, -1), 0);
+    QCOMPARE(topmostCalls.size(), 2);
+}
+
+void TestExtras::aboutContents()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    withAboutBox(form, [](Form2 *box) {
+        QCOMPARE(box->windowTitle(), QStringLiteral("information"));
+        QCOMPARE(box->minimumSize(), box->maximumSize());
+        QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(box->isModal());
+        const struct { const char *name; const char *text; QPoint pos; } labels[] = {
+            {"Label3", "Orvantoシリーズ", {84, 16}}, {"Label1", "Tesmilo", {36, 40}},
+            {"Label13(0)", "JIS B 3459(1988)", {36, 60}}, {"Label14", "JIS G 3452(1988)", {36, 76}},
+            {"Label15", "JIS G 3454(1988)", {36, 92}}, {"Label16", "JIS B 3455(1988)", {36, 108}},
+            {"Label17", "JIS B 2311(1991)", {36, 124}}, {"Label4", "Vre 4.20", {136, 140}},
+        };
+        for (const auto &l : labels) {
+            auto *label = box->findChild<QLabel *>(QLatin1String(l.name));
+            QVERIFY2(label, l.name);
+            QCOMPARE(label->text(), QString::fromUtf8(l.text));
+            QCOMPARE(label->pos(), l.pos);
+        }
+        auto *link = box->findChild<QLabel *>(QStringLiteral("Label13(7)"));
+        QCOMPARE(link->text(), Form2::linkAddress());
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        auto *cancel = box->findChild<QPushButton *>(QStringLiteral("Command1"));
+        QCOMPARE(cancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        const QList<QWidget *> focusable = box->findChildren<QWidget *>();
+        for (QWidget *w : focusable)
+            QVERIFY(w == cancel || w->focusPolicy() == Qt::NoFocus);
+    }, [](Form2 *box) { box->reject(); });
+}
+
+void TestExtras::aboutBlocksMainWindow()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool stillOpen = false;
+    withAboutBox(form, [&](Form2 *box) {
+        QTest::keyClick(&form, Qt::Key_F4);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        stillOpen = box->isVisible();
+    }, [](Form2 *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QVERIFY(stillOpen);
+    QCOMPARE(form.panelText(2), QString()); // F4 did nothing
+    QVERIFY(!form.isEnding());              // Esc closed only the box
+    QVERIFY(form.isVisible());
+}
+
+void TestExtras::aboutCloses_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("ｷｬﾝｾﾙ") << "button";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close";
+}
+
+void TestExtras::aboutCloses()
+{
+    QFETCH(QString, way);
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    withAboutBox(form, [](Form2 *) {}, [way](Form2 *box) {
+        if (way == QLatin1String("button"))
+            QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        else if (way == QLatin1String("esc"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    QVERIFY(!form.isEnding());
+}
+
+void TestExtras::aboutTurnsTopmostOff()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.findChild<QAction *>(QStringLiteral("FormTop_ON"))->trigger();
+    QString panelWhileOpen = QStringLiteral("?");
+    withAboutBox(form, [&](Form2 *) { panelWhileOpen = form.panelText(2); }, [](Form2 *box) { box->reject(); });
+    QCOMPARE(panelWhileOpen, QString());
+    QCOMPARE(topmostCalls.last().topmost, false);
+    QVERIFY(form.findChild<QAction *>(QStringLiteral("FormTop_OFF"))->isChecked());
+    QVERIFY(!form.findChild<QAction *>(QStringLiteral("FormTop_ON"))->isChecked());
+    QCOMPARE(form.panelText(2), QString());
+}
+
+void TestExtras::linkOpens()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool openAfterClicks = false;
+    withAboutBox(form, [&](Form2 *box) {
+        for (const char *name : {"Label13(7)", "Label13(0)", "Label14", "Label1", "Label4"})
+            QTest::mouseClick(box->findChild<QLabel *>(QLatin1String(name)), Qt::LeftButton);
+        openAfterClicks = box->isVisible();
+    }, [](Form2 *box) { box->reject(); });
+    QVERIFY(openAfterClicks);
+    QCOMPARE(opened, (QList<QUrl>{QUrl(Form2::linkAddress()), QUrl(Form2::linkAddress())}));
+    QVERIFY(Form2::linkAddress().startsWith(QLatin1String("https://")));
+}
+
+void TestExtras::onlyWebAddressesOpen_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://www.jisc.go.jp/" << true;
+    QTest::newRow("http") << "http://example.org/pipe" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("path") << "/usr/bin/xterm" << false;
+    QTest::newRow("command") << "xterm -e sh" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no host") << "https://" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestExtras::onlyWebAddressesOpen()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    QCOMPARE(ExcURL::openLink(address), opens);
+    QCOMPARE(opened.size(), opens ? 1 : 0);
+}
+
+void TestExtras::aboutCentredAgain()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QPoint screenCentre = form.screen()->availableGeometry().center();
+    for (int opening = 0; opening < 2; ++opening) {
+        QPoint centre;
+        withAboutBox(form, [&](Form2 *box) {
+            centre = box->frameGeometry().center();
+            box->move(box->pos() + QPoint(120, 90));
+        }, [](Form2 *box) { box->reject(); });
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("opening %1 centred at %2,%3").arg(opening).arg(centre.x()).arg(centre.y())));
+    }
+}
+
+QTEST_MAIN(TestExtras)
+#include "tst_extras.moc"

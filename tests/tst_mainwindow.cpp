@@ -1,0 +1,448 @@
+// The main window: start-up, navigators over the five tables, failure reports, position memory
+// and the three ways of quitting.
+#include "boundcell.h"
+#include "fixtures.h"
+#include "form1.h"
+#include "pipepage.h"
+#include "tabcontrol.h"
+#include "tablenavigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace fixtures;
+
+namespace {
+
+QStringList messages;
+
+template<typename T = QWidget>
+T *child(QWidget *w, const char *name)
+{
+    T *found = w->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+
+QString cellText(QWidget *w, const char *name)
+{
+    auto *cell = child<BoundCell>(w, name);
+    return cell ? cell->text() : QStringLiteral("<missing>");
+}
+
+void storePosition(const QString &x, const QString &y)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    s.setValue(QStringLiteral("Form1_StrtUp/X1"), x);
+    s.setValue(QStringLiteral("Form1_StrtUp/Y1"), y);
+}
+
+QString stored(const char *key)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    return s.value(QStringLiteral("Form1_StrtUp/") + QLatin1String(key)).toString();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void frameAndMenus();
+    void firstRowOnEveryNavigator();
+    void navigatorMovesAndEnds();
+    void navigatorsAreIndependent();
+    void bindColumnKeepsRow();
+    void captionsBeforeOpen();
+    void failuresOnePerNavigator_data();
+    void failuresOnePerNavigator();
+    void missingColumnShowsCaption();
+    void emptyTable();
+    void cellsShowTextLiterally();
+    void positionRoundTrip();
+    void storedPositionAppliedUnchanged_data();
+    void storedPositionAppliedUnchanged();
+    void quitPaths_data();
+    void quitPaths();
+    void escFromAnyControl_data();
+    void escFromAnyControl();
+};
+
+void TestMainWindow::init()
+{
+    messages.clear();
+    Form1::setMessagePresenter([](QWidget *, const QString &text) { messages << text; });
+    QFile::remove(settingsFile());
+}
+
+void TestMainWindow::frameAndMenus()
+{
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(form.centralWidget()->size(), QSize(459, 457));
+    QCOMPARE(form.statusBar()->height(), 21);
+
+    TabControl *tabs = form.tabs();
+    QCOMPARE(tabs->objectName(), QStringLiteral("SSTab1"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    const QStringList captions{QStringLiteral("パイプ"), QStringLiteral("レジューサ"), QStringLiteral("エルボ"), QStringLiteral("チー・異径チー")};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(tabs->tabBar()->tabText(i), captions[i]);
+    QCOMPARE(QApplication::focusWidget(), tabs->tabBar());
+
+    QCOMPARE(form.panelText(1), QString());
+    QCOMPARE(form.panelText(2), QString());
+
+    const struct { const char *name; const char *text; QKeySequence key; } items[] = {
+        {"Quit", "終了", {}}, {"FormTop_ON", "ON", QKeySequence(Qt::Key_F4)},
+        {"FormTop_OFF", "OFF", QKeySequence(Qt::Key_F5)}, {"About", "Orvantoについて", {}},
+    };
+    for (const auto &item : items) {
+        auto *a = form.findChild<QAction *>(QString::fromLatin1(item.name));
+        QVERIFY2(a, item.name);
+        QCOMPARE(a->text(), QString::fromUtf8(item.text));
+        QCOMPARE(a->shortcut(), item.key);
+        QVERIFY(!a->isChecked());
+    }
+    const struct { const char *name; const char *title; } menus[] = {
+        {"file", "ﾌｧｲﾙ(&F)"}, {"View", "表示(&V)"}, {"FrontTop", "常に手前表示"}, {"Help", "ﾍﾙﾌﾟ(&H)"}};
+    for (const auto &m : menus)
+        QCOMPARE(child<QMenu>(&form, m.name)->title(), QString::fromUtf8(m.title));
+    QCOMPARE(form.menuBar()->actions().size(), 3);
+
+    // The quit button is hidden behind the drawing and never takes the focus.
+    auto *command1 = child<QPushButton>(&form, "Command1");
+    QCOMPARE(command1->text(), QStringLiteral("終　了"));
+    QCOMPARE(command1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(child(&form, "Picture1")->geometry().contains(command1->geometry()));
+}
+
+void TestMainWindow::firstRowOnEveryNavigator()
+{
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(messages.isEmpty());
+    const struct { const char *cell; const char *table; const char *column; } samples[] = {
+        {"Label1", "パイプ", "Ａ"}, {"Label2", "パイプ", "Ｂ"}, {"Label9(0)", "パイプ", "SGP_t"},
+        {"Label3", "レジューサ", "Ａ"}, {"Label17(2)", "レジューサ", "Ｈ"},
+        {"Label6", "エルボ", "Ｂ"}, {"Label18(7)", "エルボ", "Ｐ"},
+        {"Label7", "同径チー", "Ａ"}, {"Label19(3)", "同径チー", "Ｍ"},
+        {"Label13", "異径チー", "Ｂ"}, {"Label19(4)", "異径チー", "Ｄ２"},
+    };
+    for (const auto &s : samples)
+        QCOMPARE(cellText(&form, s.cell), expected(tables, QString::fromUtf8(s.table), 0, QString::fromUtf8(s.column)));
+    const QStringList navCaptions{QStringLiteral("　　　　 パ イ プ"), QStringLiteral("       レジューサ"),
+                                  QStringLiteral("         エ ル ボ"), QStringLiteral("       同 径 チ ー"),
+                                  QStringLiteral("       異 径 チ ー")};
+    for (int n = 1; n <= 5; ++n) {
+        QCOMPARE(form.navigator(n)->caption(), navCaptions[n - 1]);
+        QCOMPARE(form.navigator(n)->tableName(), tableNames()[n - 1]);
+        QCOMPARE(form.navigator(n)->databasePath(), QDir::currentPath() + QStringLiteral("/pipe.mdb"));
+    }
+}
+
+void TestMainWindow::navigatorMovesAndEnds()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    TableNavigator *data3 = form.navigator(3);
+    auto press = [&](const char *button) { QTest::mouseClick(data3->findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton); };
+    auto shows = [&](int row) {
+        return cellText(&form, "Label5") == expected(tables, QStringLiteral("エルボ"), row, QStringLiteral("Ａ"))
+            && cellText(&form, "Label18(8)") == expected(tables, QStringLiteral("エルボ"), row, QStringLiteral("Ｕ"));
+    };
+    QVERIFY(shows(0));
+    press("previous"); // stays on the first row
+    QCOMPARE(data3->currentRow(), 0);
+    QVERIFY(shows(0));
+    press("next");
+    QVERIFY(shows(1));
+    press("last");
+    QCOMPARE(data3->currentRow(), 2);
+    press("next"); // stays on the last row
+    QCOMPARE(data3->currentRow(), 2);
+    QVERIFY(shows(2));
+    press("previous");
+    QVERIFY(shows(1));
+    press("first");
+    QVERIFY(shows(0));
+}
+
+void TestMainWindow::navigatorsAreIndependent()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(4)->MoveLast();
+    QCOMPARE(cellText(&form, "Label19(0)"), expected(tables, QStringLiteral("同径チー"), 2, QStringLiteral("Ｃ")));
+    QCOMPARE(cellText(&form, "Label19(8)"), expected(tables, QStringLiteral("異径チー"), 0, QStringLiteral("Ｃ")));
+    form.navigator(1)->MoveNext();
+    for (int n = 2; n <= 5; ++n)
+        QCOMPARE(form.navigator(n)->currentRow(), n == 4 ? 2 : 0);
+    QCOMPARE(cellText(&form, "Label3"), expected(tables, QStringLiteral("レジューサ"), 0, QStringLiteral("Ａ")));
+}
+
+void TestMainWindow::bindColumnKeepsRow()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(1)->MoveNext();
+    auto *cell = child<BoundCell>(&form, "Label10(1)");
+    cell->BindColumn(QStringLiteral("SUS304TPS120_Da"));
+    QCOMPARE(cell->text(), expected(tables, QStringLiteral("パイプ"), 1, QStringLiteral("SUS304TPS120_Da")));
+    QCOMPARE(form.navigator(1)->currentRow(), 1);
+    cell->BindColumn(QStringLiteral("no such column"));
+    QCOMPARE(cell->text(), QStringLiteral("Da"));
+    form.navigator(1)->MoveNext();
+    QCOMPARE(cell->text(), QStringLiteral("Da"));
+}
+
+void TestMainWindow::captionsBeforeOpen()
+{
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    Form1 form; // loaded, not yet shown: no navigator has opened
+    const QStringList names{QStringLiteral("Label1"), QStringLiteral("Label9(2)"), QStringLiteral("Label10(1)"),
+                            QStringLiteral("Label15(0)"), QStringLiteral("Label18(11)"), QStringLiteral("Label19(9)")};
+    const QStringList captions{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("Da"),
+                               QStringLiteral("D1"), QStringLiteral("FL"), QStringLiteral("C")};
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(form.findChild<BoundCell *>(names[i])->text(), captions[i]);
+    for (int n = 1; n <= 5; ++n)
+        QCOMPARE(form.navigator(n)->currentRow(), -1);
+}
+
+void TestMainWindow::failuresOnePerNavigator_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no file") << "missing" << 5 << "見つかりません";
+    QTest::newRow("a folder named pipe.mdb") << "folder" << 5 << "フォルダー";
+    QTest::newRow("not a database") << "text" << 5 << "データベースとして認識できません";
+    QTest::newRow("one table missing") << "table" << 1 << "エルボ";
+}
+
+void TestMainWindow::failuresOnePerNavigator()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, boxes);
+    QFETCH(QString, says);
+    WorkDir dir;
+    const QString path = dir.file(QStringLiteral("pipe.mdb"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("text")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not an Access file\n");
+    } else if (kind == QLatin1String("table")) {
+        auto tables = pipeTables();
+        tables.removeAt(2);
+        QVERIFY(write(path, tables));
+    }
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(messages.size(), boxes);
+    for (const QString &m : std::as_const(messages)) {
+        QVERIFY2(m.contains(path), qPrintable(m));
+        QVERIFY2(m.contains(says), qPrintable(m));
+    }
+    QVERIFY(form.isVisible());
+    // The failing navigators have no rows; their buttons do nothing and cells keep captions.
+    TableNavigator *data3 = form.navigator(3);
+    QTest::mouseClick(data3->findChild<QToolButton *>(QStringLiteral("next")), Qt::LeftButton);
+    QCOMPARE(data3->currentRow(), -1);
+    QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
+    QCOMPARE(cellText(&form, "Label5"), QStringLiteral("A"));
+}
+
+void TestMainWindow::missingColumnShowsCaption()
+{
+    WorkDir dir;
+    auto tables = pipeTables();
+    dropColumn(tables, QStringLiteral("エルボ"), QStringLiteral("Ｋ"));
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
+    QCOMPARE(cellText(&form, "Label18(7)"), expected(tables, QStringLiteral("エルボ"), 0, QStringLiteral("Ｐ")));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::emptyTable()
+{
+    WorkDir dir;
+    auto tables = pipeTables();
+    for (jet::Table &t : tables)
+        t.rows.clear();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(2)->MoveNext();
+    form.navigator(2)->MoveLast();
+    QCOMPARE(form.navigator(2)->currentRow(), -1);
+    QCOMPARE(cellText(&form, "Label15(0)"), QStringLiteral("D1"));
+    QCOMPARE(cellText(&form, "Label10(3)"), QStringLiteral("w"));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestMainWindow::cellsShowTextLiterally()
+{
+    WorkDir dir;
+    auto tables = pipeTables();
+    tables[0].rows[0][0] = QStringLiteral("<b>x</b>");
+    tables[0].rows[0][1] = QVariant(); // NULL
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    auto *a = child<BoundCell>(&form, "Label1");
+    QCOMPARE(a->text(), QStringLiteral("<b>x</b>"));
+    QCOMPARE(a->textFormat(), Qt::PlainText);
+    QCOMPARE(cellText(&form, "Label2"), QString());
+}
+
+void TestMainWindow::positionRoundTrip()
+{
+    WorkDir dir;
+    QPoint designPos;
+    {
+        Form1 form;
+        designPos = form.pos();
+        form.show();
+        QVERIFY(!QFile::exists(settingsFile())); // nothing is written at start-up
+        form.move(100, 80);
+        form.close();
+    }
+    QCOMPARE(stored("X1"), QStringLiteral("1500"));
+    QCOMPARE(stored("Y1"), QStringLiteral("1200"));
+    Form1 again;
+    QCOMPARE(again.pos(), QPoint(100, 80));
+    QVERIFY(designPos != QPoint(100, 80));
+}
+
+void TestMainWindow::storedPositionAppliedUnchanged_data()
+{
+    QTest::addColumn<QString>("x1");
+    QTest::addColumn<QString>("y1");
+    QTest::addColumn<QPoint>("expectedPos"); // (-1,-1): the design position
+    QTest::newRow("left of the screen") << "-120" << "300" << QPoint(-8, 20);
+    QTest::newRow("far outside") << "150000" << "90000" << QPoint(10000, 6000);
+    QTest::newRow("garbage") << "abc" << "" << QPoint(-1, -1);
+    QTest::newRow("fraction") << "1507.5" << "30" << QPoint(101, 2);
+}
+
+void TestMainWindow::storedPositionAppliedUnchanged()
+{
+    QFETCH(QString, x1);
+    QFETCH(QString, y1);
+    QFETCH(QPoint, expectedPos);
+    WorkDir dir;
+    QPoint design;
+    {
+        Form1 first;
+        design = first.pos();
+    }
+    storePosition(x1, y1);
+    Form1 form;
+    QCOMPARE(form.pos(), expectedPos == QPoint(-1, -1) ? design : expectedPos);
+}
+
+void TestMainWindow::quitPaths_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("File > 終了") << "menu" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("close box") << "close" << true;
+}
+
+void TestMainWindow::quitPaths()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, stores);
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    storePosition(QStringLiteral("300"), QStringLiteral("450"));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.move(200, 150);
+    if (way == QLatin1String("menu"))
+        form.findChild<QAction *>(QStringLiteral("Quit"))->trigger();
+    else if (way == QLatin1String("esc"))
+        QTest::keyClick(&form, Qt::Key_Escape);
+    else
+        form.close();
+    QCOMPARE(form.isEnding(), !stores);
+    if (!stores) // the program's own exit from here on sends no close event, but make sure
+        form.close();
+    QCOMPARE(stored("X1"), stores ? QStringLiteral("3000") : QStringLiteral("300"));
+    QCOMPARE(stored("Y1"), stores ? QStringLiteral("2250") : QStringLiteral("450"));
+}
+
+void TestMainWindow::escFromAnyControl_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("tab strip") << 0 << "tabs";
+    QTest::newRow("schedule selector") << 0 << "Combo2";
+    QTest::newRow("reducer page") << 1 << "tabs";
+    QTest::newRow("elbow page") << 2 << "tabs";
+    QTest::newRow("tee page") << 3 << "tabs";
+}
+
+void TestMainWindow::escFromAnyControl()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.tabs()->setCurrentIndex(page);
+    QWidget *target = focus == QLatin1String("tabs") ? static_cast<QWidget *>(form.tabs()->tabBar())
+                                                    : form.findChild<QComboBox *>(focus);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(form.isEnding());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,384 @@
+// The four pages: the pipe page's schedule selectors, the fitting pages' navigators, and where
+// every cell stands against its drawing.
+#include "boundcell.h"
+#include "drawingbox.h"
+#include "fixtures.h"
+#include "form1.h"
+#include "pipepage.h"
+#include "tabcontrol.h"
+#include "tablenavigator.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace fixtures;
+
+namespace {
+
+QString cellText(QWidget *w, const QString &name)
+{
+    auto *cell = w->findChild<BoundCell *>(name);
+    return cell ? cell->text() : QStringLiteral("<missing>");
+}
+
+QString pipeValue(const QList<jet::Table> &tables, int row, const QString &column)
+{
+    return expected(tables, QStringLiteral("パイプ"), row, column);
+}
+
+// The cell-side end of every leader that the drawing marks with the cell it leads to.
+QHash<QString, QPointF> leaderEnds(const QString &asset)
+{
+    QHash<QString, QPointF> ends;
+    QFile f(asset);
+    if (!f.open(QIODevice::ReadOnly))
+        return ends;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("line"))
+            continue;
+        const auto attrs = xml.attributes();
+        const QString cell = attrs.value(QLatin1String("data-cell")).toString();
+        if (!cell.isEmpty())
+            ends.insert(cell, QPointF(attrs.value(QLatin1String("x2")).toDouble(), attrs.value(QLatin1String("y2")).toDouble()));
+    }
+    return ends;
+}
+
+} // namespace
+
+class TestPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Form1::setMessagePresenter([](QWidget *, const QString &) {}); }
+    void selectorEntries();
+    void firstSchedulesAfterStart();
+    void choosingScheduleBindsOwnKind_data();
+    void choosingScheduleBindsOwnKind();
+    void scheduleKeptWhileMoving();
+    void unknownTextChangesNothing();
+    void missingScheduleColumnShowsCaption();
+    void noRowShowsCaptions();
+    void fittingCaptionsBeforeAnyRow();
+    void elbowMoveRefreshesAllCells();
+    void sharedColumnsAgree();
+    void teeNavigatorsIndependentAndPagesKeepRows();
+    void cellsStandAtTheirLeaders_data();
+    void cellsStandAtTheirLeaders();
+    void weightCellsOverBlankOfUnitRow();
+    void seriesMarksLeftOfCells();
+};
+
+void TestPages::selectorEntries()
+{
+    WorkDir dir;
+    Form1 form;
+    const QStringList expectedEntries[3] = {
+        {"Sch  5", "Sch 10", "Sch 20", "Sch 40", "Sch 80", "Sch120", "Sch160"},
+        {"Sch 10", "Sch 20", "Sch 30", "Sch 40", "Sch 60", "Sch 80"},
+        {"Sch 40", "Sch 60", "Sch 80", "Sch100", "Sch120", "Sch140", "Sch160"},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        QComboBox *combo = form.pipePage()->selector(i);
+        QCOMPARE(combo->objectName(), QStringLiteral("Combo%1").arg(i));
+        QVERIFY(!combo->isEditable());
+        QStringList items;
+        for (int k = 0; k < combo->count(); ++k)
+            items << combo->itemText(k);
+        QCOMPARE(items, expectedEntries[i - 1]);
+        QCOMPARE(combo->currentIndex(), 0);
+    }
+}
+
+void TestPages::firstSchedulesAfterStart()
+{
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    const struct { const char *cell; const char *column; } expect[] = {
+        {"Label10(1)", "SUS304TPS05_Da"}, {"Label10(2)", "SUS304TPS05_t"}, {"Label10(3)", "SUS304TPS05_w"},
+        {"Label11(1)", "STPG38S10_Da"}, {"Label11(2)", "STPG38S10_t"}, {"Label11(3)", "STPG38S10_w"},
+        {"Label12(1)", "STS38S40_Da"}, {"Label12(2)", "STS38S40_t"}, {"Label12(3)", "STS38S40_w"},
+        {"Label9(0)", "SGP_t"}, {"Label9(1)", "SGP_Da"}, {"Label9(3)", "SGP_w"}, {"Label9(2)", "Ｄ"},
+    };
+    for (const auto &e : expect)
+        QCOMPARE(cellText(&form, QLatin1String(e.cell)), pipeValue(tables, 0, QString::fromUtf8(e.column)));
+}
+
+void TestPages::choosingScheduleBindsOwnKind_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("Combo1") << 1 << "Label10" << "SUS304TPS80";
+    QTest::newRow("Combo2") << 2 << "Label11" << "STPG38S80";
+    QTest::newRow("Combo3") << 3 << "Label12" << "STS38S80";
+}
+
+void TestPages::choosingScheduleBindsOwnKind()
+{
+    QFETCH(int, selector);
+    QFETCH(QString, cells);
+    QFETCH(QString, prefix);
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(1)->MoveNext();
+    QStringList before;
+    const QStringList all{QStringLiteral("Label9"), QStringLiteral("Label10"), QStringLiteral("Label11"), QStringLiteral("Label12")};
+    for (const QString &a : all)
+        for (int i = 0; i < 4; ++i)
+            before << cellText(&form, QStringLiteral("%1(%2)").arg(a).arg(i));
+
+    QComboBox *combo = form.pipePage()->selector(selector);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Sch 80")));
+
+    QCOMPARE(form.navigator(1)->currentRow(), 1);
+    const QStringList endings{QStringLiteral("_Da"), QStringLiteral("_t"), QStringLiteral("_w")};
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(cells).arg(i)), pipeValue(tables, 1, prefix + endings[i - 1]));
+    int k = 0;
+    for (const QString &a : all)
+        for (int i = 0; i < 4; ++i, ++k)
+            if (a != cells || i == 0)
+                QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(a).arg(i)), before[k]);
+}
+
+void TestPages::scheduleKeptWhileMoving()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    QComboBox *combo = form.pipePage()->selector(1);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Sch160")));
+    form.navigator(1)->MoveLast();
+    QCOMPARE(cellText(&form, QStringLiteral("Label10(2)")), pipeValue(tables, 2, QStringLiteral("SUS304TPS160_t")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label12(2)")), pipeValue(tables, 2, QStringLiteral("STS38S40_t")));
+    // The four outside-diameter cells read one column.
+    for (const char *d : {"Label9(2)", "Label10(0)", "Label11(0)", "Label12(0)"})
+        QCOMPARE(cellText(&form, QLatin1String(d)), pipeValue(tables, 2, QStringLiteral("Ｄ")));
+}
+
+void TestPages::unknownTextChangesNothing()
+{
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    QComboBox *combo = form.pipePage()->selector(2);
+    // An entry whose text differs only in spacing is no schedule.
+    combo->addItem(QStringLiteral("Sch 5"));
+    combo->addItem(QStringLiteral("sch 20"));
+    combo->setCurrentIndex(combo->count() - 2);
+    combo->setCurrentIndex(combo->count() - 1);
+    QCOMPARE(cellText(&form, QStringLiteral("Label11(1)")), pipeValue(tables, 0, QStringLiteral("STPG38S10_Da")));
+}
+
+void TestPages::missingScheduleColumnShowsCaption()
+{
+    WorkDir dir;
+    auto tables = pipeTables();
+    dropColumn(tables, QStringLiteral("パイプ"), QStringLiteral("STS38S100_t"));
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    QComboBox *combo = form.pipePage()->selector(3);
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Sch100")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label12(2)")), QStringLiteral("t"));
+    QCOMPARE(cellText(&form, QStringLiteral("Label12(1)")), pipeValue(tables, 0, QStringLiteral("STS38S100_Da")));
+}
+
+void TestPages::noRowShowsCaptions()
+{
+    WorkDir dir; // no pipe.mdb at all
+    Form1 form;
+    form.show();
+    form.pipePage()->selector(1)->setCurrentIndex(3);
+    const QStringList captions{QStringLiteral("t"), QStringLiteral("Da"), QStringLiteral("D"), QStringLiteral("w")};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(cellText(&form, QStringLiteral("Label9(%1)").arg(i)), captions[i]);
+    QCOMPARE(cellText(&form, QStringLiteral("Label10(1)")), QStringLiteral("Da"));
+    QCOMPARE(cellText(&form, QStringLiteral("Label12(3)")), QStringLiteral("w"));
+}
+
+void TestPages::fittingCaptionsBeforeAnyRow()
+{
+    WorkDir dir;
+    Form1 form;
+    const struct { const char *prefix; QStringList captions; } pages[] = {
+        {"Label15(", {"D1"}}, {"Label16(", {"D2"}}, {"Label17(", {"H"}},
+    };
+    for (const auto &p : pages)
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(cellText(&form, QLatin1String(p.prefix) + QString::number(i) + QLatin1Char(')')), p.captions.first());
+    const QStringList elbow{"D", "D", "H", "H", "FS", "FS", "K", "P", "U", "D", "FL", "FL"};
+    for (int i = 0; i < elbow.size(); ++i)
+        QCOMPARE(cellText(&form, QStringLiteral("Label18(%1)").arg(i)), elbow[i]);
+    const QHash<int, QString> tee{{0, "C"}, {1, "C"}, {2, "D"}, {3, "M"}, {4, "D2"}, {5, "D1"}, {6, "M"}, {8, "C"}, {9, "C"}};
+    for (auto it = tee.cbegin(); it != tee.cend(); ++it)
+        QCOMPARE(cellText(&form, QStringLiteral("Label19(%1)").arg(it.key())), it.value());
+    QVERIFY(!form.findChild<BoundCell *>(QStringLiteral("Label19(7)")));
+    for (const char *a : {"Label3", "Label5", "Label7", "Label14"})
+        QCOMPARE(cellText(&form, QLatin1String(a)), QStringLiteral("A"));
+    for (const char *b : {"Label4", "Label6", "Label8", "Label13"})
+        QCOMPARE(cellText(&form, QLatin1String(b)), QStringLiteral("B"));
+}
+
+void TestPages::elbowMoveRefreshesAllCells()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(3)->MoveNext();
+    const QStringList columns{"Ｄ", "Ｄ", "Ｈ", "Ｈ", "ＦＳ", "ＦＳ", "Ｋ", "Ｐ", "Ｕ", "Ｄ", "ＦＬ", "ＦＬ"};
+    for (int i = 0; i < columns.size(); ++i)
+        QCOMPARE(cellText(&form, QStringLiteral("Label18(%1)").arg(i)), expected(tables, QStringLiteral("エルボ"), 1, columns[i]));
+    QCOMPARE(cellText(&form, QStringLiteral("Label5")), expected(tables, QStringLiteral("エルボ"), 1, QStringLiteral("Ａ")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label6")), expected(tables, QStringLiteral("エルボ"), 1, QStringLiteral("Ｂ")));
+}
+
+void TestPages::sharedColumnsAgree()
+{
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables(3)));
+    Form1 form;
+    form.show();
+    form.navigator(2)->MoveLast();
+    for (const char *array : {"Label15", "Label16", "Label17"}) {
+        const QString first = cellText(&form, QLatin1String(array) + QStringLiteral("(0)"));
+        QVERIFY(first != QStringLiteral("D1") && !first.isEmpty());
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(cellText(&form, QLatin1String(array) + QStringLiteral("(%1)").arg(i)), first);
+    }
+}
+
+void TestPages::teeNavigatorsIndependentAndPagesKeepRows()
+{
+    WorkDir dir;
+    const auto tables = pipeTables(3);
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.navigator(5)->MoveLast();
+    QCOMPARE(cellText(&form, QStringLiteral("Label19(5)")), expected(tables, QStringLiteral("異径チー"), 2, QStringLiteral("Ｄ１")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label14")), expected(tables, QStringLiteral("異径チー"), 2, QStringLiteral("Ａ")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label19(2)")), expected(tables, QStringLiteral("同径チー"), 0, QStringLiteral("Ｄ")));
+    QCOMPARE(cellText(&form, QStringLiteral("Label7")), expected(tables, QStringLiteral("同径チー"), 0, QStringLiteral("Ａ")));
+    form.navigator(4)->MoveNext();
+    QCOMPARE(cellText(&form, QStringLiteral("Label19(8)")), expected(tables, QStringLiteral("異径チー"), 2, QStringLiteral("Ｃ")));
+
+    form.navigator(3)->MoveNext();
+    for (int page : {3, 0, 2, 1, 3})
+        form.tabs()->setCurrentIndex(page);
+    QCOMPARE(form.navigator(3)->currentRow(), 1);
+    QCOMPARE(form.navigator(4)->currentRow(), 1);
+    QCOMPARE(form.navigator(5)->currentRow(), 2);
+    QCOMPARE(cellText(&form, QStringLiteral("Label18(7)")), expected(tables, QStringLiteral("エルボ"), 1, QStringLiteral("Ｐ")));
+}
+
+void TestPages::cellsStandAtTheirLeaders_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QStringList>("cells");
+    QStringList pipe;
+    for (const char *a : {"Label9", "Label10", "Label11", "Label12"})
+        for (int i = 0; i < 4; ++i)
+            if (!(i == 3)) // the w cells sit in their unit rows, without a leader
+                pipe << QStringLiteral("%1(%2)").arg(QLatin1String(a)).arg(i);
+    QTest::newRow("pipes") << "Picture1" << "pipe.svg" << pipe;
+    QStringList reducers;
+    for (const char *a : {"Label15", "Label16", "Label17"})
+        for (int i = 0; i < 4; ++i)
+            reducers << QStringLiteral("%1(%2)").arg(QLatin1String(a)).arg(i);
+    QTest::newRow("reducers") << "Picture2" << "reducers.svg" << reducers;
+    QStringList elbows;
+    for (int i = 0; i < 12; ++i)
+        if (i != 9) // the 180° elbow's D sits on the crown, with no line of its own
+            elbows << QStringLiteral("Label18(%1)").arg(i);
+    QTest::newRow("elbows") << "Picture3" << "elbows.svg" << elbows;
+    QStringList tees;
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9})
+        tees << QStringLiteral("Label19(%1)").arg(i);
+    QTest::newRow("tees") << "Picture4" << "tees.svg" << tees;
+}
+
+void TestPages::cellsStandAtTheirLeaders()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, asset);
+    QFETCH(QStringList, cells);
+    const QString path = QStringLiteral(PIPE_SOURCE_DIR "/assets/") + asset;
+    if (!QFile::exists(path))
+        QSKIP("drawing not there yet");
+    const QHash<QString, QPointF> ends = leaderEnds(path);
+    WorkDir dir;
+    Form1 form;
+    auto *box = form.findChild<DrawingBox *>(picture);
+    QVERIFY(box);
+    for (const QString &name : cells) {
+        auto *cell = box->area()->findChild<BoundCell *>(name);
+        QVERIFY2(cell, qPrintable(name));
+        QVERIFY2(ends.contains(name), qPrintable(name + QStringLiteral(" has no leader in ") + asset));
+        // Cell geometry is in drawing pixels; a touch within a pixel counts.
+        const QRectF r = QRectF(cell->geometry()).adjusted(-1, -1, 1, 1);
+        QVERIFY2(r.contains(ends[name]),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 misses its leader end %6,%7")
+                                .arg(name).arg(r.x() + 1).arg(r.y() + 1).arg(r.width() - 2).arg(r.height() - 2)
+                                .arg(ends[name].x()).arg(ends[name].y())));
+    }
+}
+
+void TestPages::weightCellsOverBlankOfUnitRow()
+{
+    WorkDir dir;
+    Form1 form;
+    const struct { const char *row; const char *cell; } pairs[] = {
+        {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"}};
+    for (const auto &p : pairs) {
+        auto *row = form.findChild<QLabel *>(QLatin1String(p.row));
+        auto *cell = form.findChild<BoundCell *>(QLatin1String(p.cell));
+        QCOMPARE(row->text(), QStringLiteral("W=          kgf/m"));
+        const QFontMetrics fm(row->font());
+        const int left = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W="));
+        const int right = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W=          "));
+        // The cell covers the blank and leaves "W=" and "kgf/m" readable (a pixel's slack).
+        QVERIFY2(cell->x() >= left - 2 && cell->geometry().right() <= right + 2,
+                 qPrintable(QStringLiteral("%1: cell %2..%3, blank %4..%5").arg(QLatin1String(p.cell))
+                                .arg(cell->x()).arg(cell->geometry().right()).arg(left).arg(right)));
+    }
+}
+
+void TestPages::seriesMarksLeftOfCells()
+{
+    WorkDir dir;
+    Form1 form;
+    const struct { const char *mark; const char *text; const char *cell; } pairs[] = {
+        {"Label0(24)", "L=", "Label18(11)"}, {"Label0(23)", "L=", "Label18(10)"},
+        {"Label0(22)", "S=", "Label18(5)"}, {"Label0(21)", "S=", "Label18(4)"}};
+    for (const auto &p : pairs) {
+        auto *mark = form.findChild<QLabel *>(QLatin1String(p.mark));
+        auto *cell = form.findChild<BoundCell *>(QLatin1String(p.cell));
+        QCOMPARE(mark->text(), QString::fromLatin1(p.text));
+        const QFontMetrics fm(mark->font());
+        QVERIFY(mark->x() + fm.horizontalAdvance(mark->text()) <= cell->x() + 1);
+        QVERIFY(mark->geometry().intersects(QRect(mark->x(), cell->y(), 1, cell->height())));
+    }
+}
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
