@@ -101,7 +101,6 @@ Form1::Form1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
 
     auto *client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
@@ -265,6 +264,9 @@ void Form1::showEvent(QShowEvent *event)
     // The tables are in place before the first frame is drawn; failures are reported once the
     // window stands, one box per navigator.
     openNavigators();
+    // The icon needs Qt's SVG icon plugin, which costs more than the rest of the first frame;
+    // the window manager takes it a moment later just as well.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
 }
 
 void Form1::openNavigators()

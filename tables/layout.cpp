@@ -2,18 +2,42 @@
 #include "boundcell.h"
 #include "tablenavigator.h"
 
+#include <QFontDatabase>
 #include <QLabel>
+
+namespace {
+
+// Resolved once: a family list that Qt would walk for every font costs a fontconfig search per
+// missing family, which is most of the window's start-up.
+QString japaneseFamily()
+{
+    static const QString family = [] {
+        const char *const candidates[] = {
+            "ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック", "VL PGothic",
+            "Noto Sans CJK JP", "Noto Sans JP", "TakaoPGothic", "IPAGothic", "Droid Sans Japanese",
+        };
+        // Installed families only: asking for a missing one makes fontconfig resolve aliases.
+        const QStringList installed = QFontDatabase::families();
+        for (const char *name : candidates) {
+            const QString f = QString::fromUtf8(name);
+            if (installed.contains(f, Qt::CaseInsensitive))
+                return f;
+        }
+        return QString(); // the platform's default font and its own fallbacks
+    }();
+    return family;
+}
+
+} // namespace
 
 QFont pageFont(qreal pointSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Sans JP"), QStringLiteral("TakaoPGothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Droid Sans Japanese")});
-    font.setPointSizeF(pointSize);
+    const QString family = japaneseFamily();
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
     return font;
 }
 
@@ -27,14 +51,38 @@ BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &de
     return cell;
 }
 
+namespace {
+
+// A static text that takes the size of its text when first shown: laying out the texts of the
+// three pages hidden at start would cost a text shaping each before the first frame.
+class StaticText : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (!m_sized) {
+            m_sized = true;
+            adjustSize();
+        }
+        QLabel::showEvent(event);
+    }
+
+private:
+    bool m_sized = false;
+};
+
+} // namespace
+
 QLabel *addText(QWidget *parent, const TextDef &def)
 {
-    auto *label = new QLabel(QString::fromUtf8(def.text), parent);
+    auto *label = new StaticText(QString::fromUtf8(def.text), parent);
     label->setObjectName(QString::fromUtf8(def.name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(pageFont(def.points));
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->move(px(def.x), px(def.y));
-    label->adjustSize();
     return label;
 }

@@ -93,6 +93,9 @@ QString nameProblem(const QString &name, const WriteOptions &options)
 
 QString textProblem(const QString &text, int textLength, const WriteOptions &options)
 {
+    // libmdb's decoder drops it, and in Jet 4 its bytes are those of the compression marker.
+    if (text.startsWith(QChar(0xFEFF)))
+        return QStringLiteral("the text begins with U+FEFF, which readers take for a byte order mark");
     for (QChar c : text) {
         if (c.unicode() == 0)
             return QStringLiteral("the text contains a NUL character");

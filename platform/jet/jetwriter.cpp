@@ -194,23 +194,7 @@ bool Writer::encodeText(const ColumnDef &col, const QString &text, QByteArray *o
         return true;
     }
     out->reserve(text.size() * 2 + 3);
-    if (col.compressed && !text.isEmpty() && text.front().unicode() == 0xFEFF) {
-        // Plain UCS-2 starting with U+FEFF would read as the compression marker. Write it as
-        // compressed text that switches to two-byte mode at once; in that mode a zero low byte
-        // switches back, so such characters cannot follow.
-        add8(*out, 0xFF);
-        add8(*out, 0xFE);
-        add8(*out, 0x00);
-        for (QChar c : text) {
-            if ((c.unicode() & 0xFF) == 0) {
-                *error = QStringLiteral("the text begins with U+FEFF and also holds U+%1, which this column cannot store together")
-                             .arg(c.unicode(), 4, 16, QLatin1Char('0'));
-                return false;
-            }
-            add16(*out, c.unicode());
-        }
-        return true;
-    }
+    // A leading U+FEFF, whose bytes are the compression marker, is refused by textProblem.
     for (QChar c : text)
         add16(*out, c.unicode());
     return true;

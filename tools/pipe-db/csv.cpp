@@ -106,8 +106,10 @@ bool parse(const QByteArray &data, QList<Record> *records, ParseError *error)
                 endOfRecord = true;
             } else if (text[i] == QLatin1Char(',')) {
                 ++i;
-                if (i >= n) // a trailing comma at the end of the file still opens a field
+                if (i >= n) { // a trailing comma at the end of the file still opens a field
                     record.fields << QString();
+                    endOfRecord = true;
+                }
             } else if (text[i] == QLatin1Char('\n')) {
                 ++i;
                 ++line;

@@ -1,0 +1,35 @@
+// Starts the program exactly as main() does and quits once the first frame has been painted:
+// all five tables read and every cell filled. bench/startup.py times it against a bare window.
+#include "form1.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Form1::setMessagePresenter([](QWidget *, const QString &text) { qWarning("%s", qPrintable(text)); });
+    Form1 form1;
+    FirstPaint probe;
+    form1.installEventFilter(&probe);
+    form1.show();
+    return app.exec();
+}

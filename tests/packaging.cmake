@@ -1,0 +1,53 @@
+# Installation, desktop integration and the Debian package, checked by the scripts in
+# packaging/. Each test works in its own scratch folder under the build tree.
+
+if(TARGET pipe-icons)
+  foreach(var PIPE_ICON_SIZES PIPE_DATA_INSTALL_DIR PIPE_LAUNCHER_REL_DATA)
+    get_directory_property(${var} DIRECTORY "${CMAKE_SOURCE_DIR}/packaging" DEFINITION ${var})
+  endforeach()
+  set(pkg_prefix "${CMAKE_INSTALL_PREFIX}")
+  set(pkg_data "${pkg_prefix}/${PIPE_DATA_INSTALL_DIR}")
+  set(pkg_args
+      --program "${CMAKE_INSTALL_FULL_BINDIR}/pipe-handbook"
+      --launcher "${CMAKE_INSTALL_FULL_BINDIR}/pipe-handbook-launcher"
+      --reader "${PIPE_LIBEXEC_DIR}/pipe-mdb-reader"
+      --desktop "${CMAKE_INSTALL_FULL_DATADIR}/applications/${PIPE_APP_ID}.desktop"
+      --metainfo "${CMAKE_INSTALL_FULL_DATADIR}/metainfo/${PIPE_APP_ID}.metainfo.xml"
+      --file "${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/pipe-handbook/copyright"
+      --icon-dir "${CMAKE_INSTALL_FULL_DATADIR}/icons/hicolor")
+  foreach(size IN LISTS PIPE_ICON_SIZES)
+    list(APPEND pkg_args --icon-size ${size})
+  endforeach()
+  # What other parts install, checked once they are built here.
+  if(TARGET pipe-db)
+    list(APPEND pkg_args --exec "${CMAKE_INSTALL_FULL_BINDIR}/pipe-db")
+  endif()
+  if(EXISTS "${CMAKE_SOURCE_DIR}/data/CMakeLists.txt")
+    file(GLOB pkg_csvs "${CMAKE_SOURCE_DIR}/data/jis/*.csv")
+    list(LENGTH pkg_csvs pkg_csv_count)
+    list(APPEND pkg_args --sample "${pkg_data}/pipe.mdb"
+                         --csv-dir "${pkg_data}" --csv-count ${pkg_csv_count})
+  endif()
+
+  set(pkg_script "${CMAKE_SOURCE_DIR}/packaging/check-package.sh")
+  add_test(NAME packaging_install
+      COMMAND sh "${pkg_script}" install "${CMAKE_BINARY_DIR}"
+              "${CMAKE_CURRENT_BINARY_DIR}/packaging-install" "${PIPE_APP_ID}" ${pkg_args})
+
+  set(pkg_deb_args --package pipe-handbook --version "${PROJECT_VERSION}")
+  foreach(dep libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins libmdb3
+              libglib2.0-0 libxcb1 fonts-ipafont-gothic)
+    list(APPEND pkg_deb_args --depends ${dep})
+  endforeach()
+  add_test(NAME packaging_deb
+      COMMAND sh "${pkg_script}" deb "${CMAKE_BINARY_DIR}"
+              "${CMAKE_CURRENT_BINARY_DIR}/packaging-deb" "${PIPE_APP_ID}" ${pkg_args} ${pkg_deb_args})
+
+  add_test(NAME packaging_launcher
+      COMMAND sh "${CMAKE_SOURCE_DIR}/packaging/check-launcher.sh"
+              "${CMAKE_BINARY_DIR}/packaging/pipe-handbook-launcher" "${PIPE_LAUNCHER_REL_DATA}"
+              "${CMAKE_CURRENT_BINARY_DIR}/packaging-launcher")
+
+  set_tests_properties(packaging_install packaging_deb packaging_launcher PROPERTIES
+      TIMEOUT 600 LABELS packaging)
+endif()
