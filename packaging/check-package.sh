@@ -16,7 +16,7 @@
 #     --icon-size N      a PNG rendering that must be there (repeated)
 #     --sample PATH      the bundled sample database
 #     --csv-dir DIR      folder (searched recursively) that must hold the CSV sources
-#     --csv-count N      how many
+#     --csv NAME         the file name of one of them (repeated)
 #     --depends NAME     a package that the .deb must depend on (repeated)
 #     --package NAME     the .deb's package name
 #     --version V        the .deb's version
@@ -39,7 +39,7 @@ icon_dir=""
 icon_sizes=""
 sample=""
 csv_dir=""
-csv_count=0
+csvs=""
 depends=""
 package=""
 version=""
@@ -58,7 +58,7 @@ while [ $# -gt 0 ]; do
         --icon-size) icon_sizes="$icon_sizes $2" ;;
         --sample) sample=$2; files="$files$2$nl" ;;
         --csv-dir) csv_dir=$2 ;;
-        --csv-count) csv_count=$2 ;;
+        --csv) csvs="$csvs$2$nl" ;;
         --depends) depends="$depends $2" ;;
         --package) package=$2 ;;
         --version) version=$2 ;;
@@ -135,9 +135,15 @@ done > "$scratch/missing-files"
 while IFS= read -r f; do fail "no file $f (or empty)"; done < "$scratch/missing-files"
 
 if [ -n "$csv_dir" ]; then
-    found=$(find "$root$csv_dir" -name '*.csv' 2>/dev/null | grep -c .)
-    [ "$found" -eq "$csv_count" ] || fail "$found CSV files under $csv_dir, expected $csv_count"
+    printf '%s' "$csvs" | while IFS= read -r f; do
+        [ -n "$(find "$root$csv_dir" -type f -name "$f" 2>/dev/null)" ] || echo "$f"
+    done > "$scratch/missing-csvs"
+    while IFS= read -r f; do fail "no $f under $csv_dir"; done < "$scratch/missing-csvs"
 fi
+
+# Everything is a file or folder of the package's own, not a link out of it.
+find "$root" -type l > "$scratch/links"
+while IFS= read -r f; do fail "symbolic link ${f#"$root"} -> $(readlink "$f")"; done < "$scratch/links"
 
 # --- Desktop entry and metainfo ----------------------------------------------------------
 
@@ -188,7 +194,8 @@ fi
 # --- The program names its reader by the installed path ----------------------------------
 
 if [ -n "$reader" ] && [ -f "$root$program" ]; then
-    grep -a -q -F "$reader" "$root$program" \
+    # Qt string literals are UTF-16, others 8-bit: look for either.
+    { strings -a -el "$root$program"; strings -a "$root$program"; } | grep -q -x -F "$reader" \
         || fail "the program does not look for its reader at $reader, where it is installed"
 fi
 

@@ -1,9 +1,10 @@
 #include "jettext.h"
 
-#include <QHash>
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
 
 namespace jet {
 namespace {
@@ -59,10 +60,10 @@ bool encodeCodePage(const QString &text, int codePage, QByteArray *out)
         *out = text.toLatin1();
         return true;
     }
-    thread_local QHash<int, CodePageEncoder *> encoders;
-    CodePageEncoder *&encoder = encoders[codePage];
+    thread_local std::map<int, std::unique_ptr<CodePageEncoder>> encoders;
+    std::unique_ptr<CodePageEncoder> &encoder = encoders[codePage];
     if (!encoder)
-        encoder = new CodePageEncoder(codePage); // lives as long as the thread
+        encoder = std::make_unique<CodePageEncoder>(codePage);
     return encoder->encode(text, out);
 }
 

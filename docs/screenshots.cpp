@@ -1,0 +1,34 @@
+// Renders the window's four pages on the pipe.mdb in the working directory into PNG files for
+// the README: pipe-screenshots OUTDIR. Run it under Xvfb or offscreen with a Japanese font
+// installed; each page is grabbed as the window draws it.
+#include "form1.h"
+#include "form2.h"
+#include "tabcontrol.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    Form1::setMessagePresenter([](QWidget *, const QString &text) { qWarning("%s", qPrintable(text)); });
+    Form1 form;
+    form.show();
+    QTimer::singleShot(200, &form, [&] {
+        const char *const names[] = {"pipes", "reducers", "elbows", "tees"};
+        for (int page = 0; page < 4; ++page) {
+            form.tabs()->setCurrentIndex(page);
+            QApplication::processEvents();
+            form.grab().save(out + QStringLiteral("/page-%1.png").arg(QLatin1String(names[page])));
+        }
+        Form2 about(&form);
+        about.show();
+        QApplication::processEvents();
+        about.grab().save(out + QStringLiteral("/about.png"));
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
+}
