@@ -3,7 +3,6 @@
 #include "form1.h"
 
 #include <QApplication>
-#include <QTimer>
 
 namespace {
 class FirstPaint : public QObject
@@ -13,7 +12,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exit(0); // the loop ends once this paint is done
         }
         return false;
     }
