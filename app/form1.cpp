@@ -247,6 +247,7 @@ void Form1::Load()
     };
     move(restore(QStringLiteral("X1"), x()), y());
     move(x(), restore(QStringLiteral("Y1"), y()));
+    m_framePosition = pos();
 
     m_pipePage->fillSelectors();
 
@@ -261,6 +262,18 @@ void Form1::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
+    // X11 window managers may place the client area, not the frame, where a window asked to be
+    // before it was mapped; once the frame is known, put the frame there.
+    auto *placer = new QTimer(this);
+    placer->setInterval(25);
+    connect(placer, &QTimer::timeout, this, [this, placer, tries = 0]() mutable {
+        if (frameGeometry() == geometry() && ++tries < 80)
+            return; // not framed yet (or never, without a window manager)
+        placer->deleteLater();
+        if (pos() != m_framePosition)
+            move(m_framePosition);
+    });
+    placer->start();
     // The tables are in place before the first frame is drawn; failures are reported once the
     // window stands, one box per navigator.
     openNavigators();

@@ -63,6 +63,7 @@ private:
     QLabel *m_panels[2];
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;
+    QPoint m_framePosition;
     bool m_opened = false;
     bool m_ending = false;
 };
