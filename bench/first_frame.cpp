@@ -2,25 +2,10 @@
 // all five tables read and every cell filled. bench/startup.py times it against a bare window.
 #include "form1.h"
 
+#include "firstpaint.h"
+
 #include <QApplication>
 
-namespace {
-class FirstPaint : public QObject
-{
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QCoreApplication::exit(0); // the loop ends once this paint is done
-        }
-        return false;
-    }
-
-private:
-    bool m_done = false;
-};
-} // namespace
 
 int main(int argc, char *argv[])
 {

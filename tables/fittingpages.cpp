@@ -3,6 +3,8 @@
 #include "layout.h"
 #include "tablenavigator.h"
 
+#include <span>
+
 namespace {
 
 struct NavigatorDef {
@@ -114,32 +116,37 @@ QWidget *area(QWidget *page)
     return page->findChild<DrawingBox *>()->area();
 }
 
-} // namespace
-
-QWidget *createReducerPage(DatabaseReader *reader)
+// A page with one navigator below its drawing: texts and cells in the drawing, the nominal size
+// beside the navigator.
+QWidget *singleNavigatorPage(DatabaseReader *reader, const char *picture, const char *asset,
+                             const NavigatorDef &navigator, std::span<const TextDef> texts,
+                             std::span<const CellDef> cells, std::span<const CellDef> nominal)
 {
-    QWidget *page = fittingPage("Picture2", ":/assets/reducers.svg", 6015);
-    TableNavigator *nav = addNavigator(page, reader, {"Data2", "レジューサ", "       レジューサ", 3780, 6420});
-    for (const TextDef &t : reducerTexts)
+    QWidget *page = fittingPage(picture, asset, 6015);
+    TableNavigator *nav = addNavigator(page, reader, navigator);
+    for (const TextDef &t : texts)
         addText(area(page), t);
-    for (const CellDef &c : reducerCells)
+    for (const CellDef &c : cells)
         addCell(area(page), nav, c);
-    for (const CellDef &c : reducerNominal)
+    for (const CellDef &c : nominal)
         addCell(page, nav, c);
     return page;
 }
 
+} // namespace
+
+QWidget *createReducerPage(DatabaseReader *reader)
+{
+    return singleNavigatorPage(reader, "Picture2", ":/assets/reducers.svg",
+                               {"Data2", "レジューサ", "       レジューサ", 3780, 6420},
+                               reducerTexts, reducerCells, reducerNominal);
+}
+
 QWidget *createElbowPage(DatabaseReader *reader)
 {
-    QWidget *page = fittingPage("Picture3", ":/assets/elbows.svg", 6015);
-    TableNavigator *nav = addNavigator(page, reader, {"Data3", "エルボ", "         エ ル ボ", 3780, 6420});
-    for (const TextDef &t : elbowTexts)
-        addText(area(page), t);
-    for (const CellDef &c : elbowCells)
-        addCell(area(page), nav, c);
-    for (const CellDef &c : elbowNominal)
-        addCell(page, nav, c);
-    return page;
+    return singleNavigatorPage(reader, "Picture3", ":/assets/elbows.svg",
+                               {"Data3", "エルボ", "         エ ル ボ", 3780, 6420},
+                               elbowTexts, elbowCells, elbowNominal);
 }
 
 QWidget *createTeePage(DatabaseReader *reader)
