@@ -1,11 +1,9 @@
 // Starts the program exactly as main() does and quits once the first frame has been painted:
 // all five tables read and every cell filled. bench/startup.py times it against a bare window.
+#include "firstpaint.h"
 #include "form1.h"
 
-#include "firstpaint.h"
-
 #include <QApplication>
-
 
 int main(int argc, char *argv[])
 {
