@@ -1,0 +1,17 @@
+# Reliability tests: the fuzz regression corpus replayed through the real reader, the table of
+# bad inputs and settings faults against the real window. Included by tests/CMakeLists.txt.
+if(TARGET pipe_csv)
+  pipe_add_test(tst_corpus SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corpus.cpp LIBS pipehandbook pipe_csv)
+  add_dependencies(tst_corpus pipe-mdb-reader)
+endif()
+if(TARGET jetwriter)
+  pipe_add_test(tst_badinput SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_badinput.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.h LIBS pipehandbook jetwriter)
+  add_dependencies(tst_badinput pipe-mdb-reader)
+endif()
+
+# The program's start-step-quit run that tests/valgrind/memcheck.sh runs under memcheck. Not part
+# of the normal suite: memcheck takes minutes, well past what the suite may spend.
+qt_add_executable(pipe_memcheck_driver EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/valgrind/driver.cpp)
+target_link_libraries(pipe_memcheck_driver PRIVATE pipehandbook)
+add_dependencies(pipe_memcheck_driver pipe-mdb-reader)

@@ -1,0 +1,165 @@
+// Replays the inputs that fuzzing turned up (fuzz/regressions/) on every test run.
+//
+// Database inputs are named by what libmdb does with them:
+//   hang-*     libmdb never returns, or grows without bound: only the reader process may see it
+//   crash-*    libmdb faults: only the reader process may see it
+//   damaged-*  libmdb refuses or half-reads the file and returns
+//   reads-*    a file that once tripped our own code and now reads
+// Every file goes through the real guarded reader, which must answer within its time limit and
+// call the file damaged (or, for reads-*, read it). The ones that return are also read in this
+// process, and the reader must hand the window exactly what was read.
+// CSV inputs are named ok-* (pipe-db accepts them) and bad-* (it refuses them with a line).
+#include "accessfile.h"
+#include "csv.h"
+#include "databasereader.h"
+#include "pipedb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString regressions = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/");
+constexpr int limitMs = 2000;
+
+QStringList pipeTables()
+{
+    return {QStringLiteral("パイプ"), QStringLiteral("レジューサ"), QStringLiteral("エルボ"), QStringLiteral("同径チー"),
+            QStringLiteral("異径チー")};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool isDamaged(ReadError e)
+{
+    return e == ReadError::NotDatabase || e == ReadError::TableDamaged || e == ReadError::TableMissing
+           || e == ReadError::Hung;
+}
+
+void addFiles(const QString &kind)
+{
+    const QDir dir(regressions + kind);
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QSKIP("no regression inputs");
+    for (const QString &f : files)
+        if (!f.endsWith(QLatin1String(".md")))
+            QTest::newRow(qPrintable(f)) << dir.filePath(f);
+}
+
+} // namespace
+
+class TestCorpus : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void databaseInputs_data();
+    void databaseInputs();
+    void csvInputs_data();
+    void csvInputs();
+};
+
+void TestCorpus::initTestCase()
+{
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+}
+
+void TestCorpus::databaseInputs_data()
+{
+    QTest::addColumn<QString>("path");
+    addFiles(QStringLiteral("mdb"));
+}
+
+void TestCorpus::databaseInputs()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    const bool neverReturns = name.startsWith(QLatin1String("hang-")) || name.startsWith(QLatin1String("crash-"));
+    const bool reads = name.startsWith(QLatin1String("reads-"));
+    QVERIFY2(neverReturns || reads || name.startsWith(QLatin1String("damaged-")), "unknown kind of input");
+
+    DatabaseReader reader;
+    reader.setLimits({limitMs, 512ll * 1024 * 1024});
+    for (const QString &t : pipeTables())
+        reader.addTable(t);
+    QElapsedTimer clock;
+    clock.start();
+    const DatabaseResult child = reader.result(path);
+    // The limit, the kill and reaping the child; a loaded machine gets some slack.
+    QVERIFY2(clock.elapsed() < limitMs + 3000, qPrintable(QStringLiteral("took %1 ms").arg(clock.elapsed())));
+
+    if (neverReturns) {
+        QCOMPARE(child.fileError, ReadError::Hung);
+        for (const QString &t : pipeTables())
+            QVERIFY(readErrorMessage(child.errorFor(t), path, t).contains(QStringLiteral("壊れています")));
+        return;
+    }
+
+    // libmdb returns on these, so they may be read here as the pipe-db tool reads files.
+    DatabaseResult here;
+    const QByteArray bytes = contents(path);
+    QByteArray copy = bytes;
+    std::unique_ptr<AccessFile> file = AccessFile::openBuffer(copy.data(), std::size_t(copy.size()), &here.fileError);
+    if (file) {
+        for (const QString &t : pipeTables()) {
+            TableResult r;
+            r.error = file->readTable(t, &r.data);
+            here.tables.insert(t, r);
+        }
+    }
+    QCOMPARE(child.fileError, here.fileError);
+    bool anyDamage = isDamaged(child.fileError);
+    for (const QString &t : pipeTables()) {
+        const TableResult c = child.tables.value(t);
+        const TableResult h = here.tables.value(t);
+        QCOMPARE(c.error, h.error);
+        QCOMPARE(c.data.columns, h.data.columns);
+        QCOMPARE(c.data.rows, h.data.rows);
+        for (const QStringList &row : c.data.rows)
+            QCOMPARE(row.size(), c.data.columns.size());
+        anyDamage = anyDamage || isDamaged(child.errorFor(t));
+    }
+    QCOMPARE(anyDamage, !reads);
+}
+
+void TestCorpus::csvInputs_data()
+{
+    QTest::addColumn<QString>("path");
+    addFiles(QStringLiteral("csv"));
+}
+
+void TestCorpus::csvInputs()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    const bool ok = name.startsWith(QLatin1String("ok-"));
+    QVERIFY2(ok || name.startsWith(QLatin1String("bad-")), "unknown kind of input");
+    const QByteArray bytes = contents(path);
+    for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3}) {
+        jet::WriteOptions options;
+        options.version = version;
+        jet::Table table;
+        QList<int> lines;
+        pipedb::Problem problem;
+        const bool built = pipedb::tableFromCsv(QStringLiteral("パイプ.csv"), bytes, options, &table, &lines, &problem);
+        if (version == jet::Version::Jet4)
+            QVERIFY2(built == ok, qPrintable(problem.text()));
+        if (!built) {
+            QVERIFY(!problem.message.isEmpty());
+            continue;
+        }
+        QCOMPARE(lines.size(), table.rows.size());
+        for (const QList<QVariant> &row : std::as_const(table.rows))
+            QCOMPARE(row.size(), table.columns.size());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCorpus)
+#include "tst_corpus.moc"

@@ -1,0 +1,46 @@
+// One start-step-quit run of the program, for memcheck.sh: starts the window as main() does on
+// pipe.mdb in the working folder, steps every navigator to each end and back, turns every page,
+// rebinds the schedule cells, then closes the window through its frame (which stores the
+// position) and returns from the event loop.
+#include "form1.h"
+#include "tabcontrol.h"
+#include "tablenavigator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int failures = 0;
+    Form1::setMessagePresenter([&failures](QWidget *, const QString &text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        ++failures;
+    });
+    Form1 form1;
+    form1.show();
+    QTimer::singleShot(0, &form1, [&form1] {
+        for (int page = 0; page < 4; ++page) {
+            form1.tabs()->setCurrentIndex(page);
+            form1.repaint();
+        }
+        for (int n = 1; n <= 5; ++n) {
+            TableNavigator *nav = form1.navigator(n);
+            nav->MoveNext();
+            nav->MoveLast();
+            nav->MoveNext();
+            nav->MovePrevious();
+            nav->MoveFirst();
+        }
+        for (QComboBox *combo : form1.findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i)
+                combo->setCurrentIndex(i);
+        form1.close();
+        QCoreApplication::quit();
+    });
+    const int status = app.exec();
+    return status != 0 ? status : (failures ? 1 : 0);
+}
