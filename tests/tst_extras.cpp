@@ -61,6 +61,8 @@ private slots:
     void hints_data();
     void hints();
     void hintStaysInGapsAndAcrossPages();
+    void regionsStackAsDesigned_data();
+    void regionsStackAsDesigned();
     void alwaysOnTop();
     void setFormTopFlags();
     void aboutContents();
@@ -159,6 +161,42 @@ void TestExtras::hintStaysInGapsAndAcrossPages()
     form.findChild<QAction *>(QStringLiteral("FormTop_ON"))->trigger();
     form.findChild<QAction *>(QStringLiteral("FormTop_OFF"))->trigger();
     QCOMPARE(form.panelText(1), image1->hint());
+    withAboutBox(form, [](Form2 *) {}, [](Form2 *box) { box->reject(); });
+    QCOMPARE(form.panelText(1), image1->hint());
+}
+
+void TestExtras::regionsStackAsDesigned_data()
+{
+    // What the pointer finds at the middle of a control: the control itself where it stands in
+    // front of the hover regions, the region where it lies behind.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("selector above the STPG region") << "Combo2" << "Combo2";
+    QTest::newRow("SGP cell under its region") << "Label9(1)" << "Image1";
+    QTest::newRow("reducer cell under its region") << "Label16(3)" << "Image8";
+    QTest::newRow("FL cell above the 90° region") << "Label18(10)" << "Label18(10)";
+    QTest::newRow("FS cell under the 90° region") << "Label18(5)" << "Image10";
+    QTest::newRow("45° cell above its region") << "Label18(2)" << "Label18(2)";
+    QTest::newRow("crown cell above the 180° region") << "Label18(9)" << "Label18(9)";
+    QTest::newRow("tee navigator above its region") << "Data5" << "Data5";
+    QTest::newRow("tee cell above its region") << "Label19(4)" << "Label19(4)";
+    QTest::newRow("tee nominal size under its region") << "Label8" << "Image12";
+}
+
+void TestExtras::regionsStackAsDesigned()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, found);
+    WorkDir dir;
+    Form1 form;
+    auto *w = form.findChild<QWidget *>(control);
+    QVERIFY(w);
+    QWidget *hit = w->parentWidget()->childAt(w->geometry().center());
+    // A click inside a navigator or selector may land on one of its own parts.
+    while (hit && hit->parentWidget() != w->parentWidget())
+        hit = hit->parentWidget();
+    QVERIFY(hit);
+    QCOMPARE(hit->objectName(), found);
 }
 
 void TestExtras::alwaysOnTop()
