@@ -191,6 +191,10 @@ void TestExtras::regionsStackAsDesigned()
     Form1 form;
     auto *w = form.findChild<QWidget *>(control);
     QVERIFY(w);
+    form.show();
+    for (int page = 0; page < 4; ++page)
+        if (form.tabs()->page(page)->isAncestorOf(w))
+            form.tabs()->setCurrentIndex(page);
     QWidget *hit = w->parentWidget()->childAt(w->geometry().center());
     // A click inside a navigator or selector may land on one of its own parts.
     while (hit && hit->parentWidget() != w->parentWidget())
