@@ -347,6 +347,7 @@ void TestPages::weightCellsOverBlankOfUnitRow()
 {
     WorkDir dir;
     Form1 form;
+    form.show();
     const struct { const char *row; const char *cell; } pairs[] = {
         {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"}};
     for (const auto &p : pairs) {
@@ -367,6 +368,8 @@ void TestPages::seriesMarksLeftOfCells()
 {
     WorkDir dir;
     Form1 form;
+    form.show();
+    form.tabs()->setCurrentIndex(2); // texts take their size when first shown
     const struct { const char *mark; const char *text; const char *cell; } pairs[] = {
         {"Label0(24)", "L=", "Label18(11)"}, {"Label0(23)", "L=", "Label18(10)"},
         {"Label0(22)", "S=", "Label18(5)"}, {"Label0(21)", "S=", "Label18(4)"}};
@@ -376,6 +379,7 @@ void TestPages::seriesMarksLeftOfCells()
         QCOMPARE(mark->text(), QString::fromLatin1(p.text));
         const QFontMetrics fm(mark->font());
         QVERIFY(mark->x() + fm.horizontalAdvance(mark->text()) <= cell->x() + 1);
+        QVERIFY(mark->geometry().right() < cell->x() + 2);
         QVERIFY(mark->geometry().intersects(QRect(mark->x(), cell->y(), 1, cell->height())));
     }
 }
