@@ -190,7 +190,12 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     MdbTableDef *table = mdb_read_table(entry);
     if (!table)
         return ReadError::TableDamaged;
-    if (!mdb_read_columns(table)) {
+    // libmdb 1.0 accepts a table whose page usage map is missing or too short to hold its start
+    // page, then reads through a null or short buffer on the first fetch (fixed in 1.0.1). The
+    // reader process would survive that, but pipe-db reads in this process.
+    const bool usageMapUsable = table->usage_map && table->map_sz > 0
+                                && (table->usage_map[0] != 0 || table->map_sz >= 5);
+    if (!usageMapUsable || !mdb_read_columns(table)) {
         mdb_free_tabledef(table);
         return ReadError::TableDamaged;
     }

@@ -53,6 +53,8 @@ private slots:
     void missingTableFailsOnlyThatTable();
     void hangingFileIsCutOff();
     void environmentIsIgnored();
+    void guardedReader_data();
+    void guardedReader();
 };
 
 void TestReading::readsPipeTables_data()
@@ -256,6 +258,43 @@ void TestReading::environmentIsIgnored()
     QCOMPARE(missing.fileError, ReadError::FileNotFound);
     QCOMPARE(present.errorFor(QStringLiteral("パイプ")), ReadError::None);
     QCOMPARE(present.tables.value(QStringLiteral("パイプ")).data.columns.first(), QStringLiteral("Ａ"));
+}
+
+void TestReading::guardedReader_data()
+{
+    // Whatever the reader process does, the window gets an answer within the limits.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("error");
+    QTest::newRow("not installed") << QString() << int(ReadError::ReaderMissing);
+    QTest::newRow("fails") << "exit 3" << int(ReadError::Hung);
+    QTest::newRow("crashes") << "kill -SEGV $$" << int(ReadError::Hung);
+    QTest::newRow("prints garbage") << "echo garbage" << int(ReadError::Hung);
+    QTest::newRow("hangs") << "exec sleep 60" << int(ReadError::Hung);
+    QTest::newRow("grows without end") << "exec python3 -c 'x = [bytearray(1 << 20) for _ in range(4000)]; import time; time.sleep(60)'"
+                                       << int(ReadError::Hung);
+}
+
+void TestReading::guardedReader()
+{
+    QFETCH(QString, script);
+    QFETCH(int, error);
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    const QString program = dir.file(QStringLiteral("reader.sh"));
+    if (!script.isEmpty()) {
+        writeBytes(program, "#!/bin/sh\n" + script.toUtf8() + "\n");
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    DatabaseReader::setReaderProgram(program);
+    QElapsedTimer clock;
+    clock.start();
+    DatabaseReader reader;
+    reader.setLimits({2000, 256ll * 1024 * 1024});
+    reader.addTable(QStringLiteral("パイプ"));
+    const DatabaseResult r = reader.result(dir.file(QStringLiteral("pipe.mdb")));
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    QCOMPARE(int(r.fileError), error);
+    QVERIFY(clock.elapsed() < 8000);
 }
 
 QTEST_GUILESS_MAIN(TestReading)
