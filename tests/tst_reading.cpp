@@ -235,7 +235,11 @@ void TestReading::hangingFileIsCutOff()
     WorkDir dir;
     QFile in(source);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    writeBytes(dir.file(QStringLiteral("pipe.mdb")), in.read(100000));
+    // Cut at 100,000 bytes and padded with zeros to whole pages, which is what libmdb reads past
+    // the end of a cut file anyway; a file that ends inside a page is refused before libmdb.
+    QByteArray bytes = in.read(100000);
+    bytes.append(QByteArray(2048 - bytes.size() % 2048, '\0'));
+    writeBytes(dir.file(QStringLiteral("pipe.mdb")), bytes);
     QElapsedTimer clock;
     clock.start();
     const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), 2000);
