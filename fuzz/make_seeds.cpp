@@ -3,7 +3,6 @@
 // files that exercise quoting, line ends and type inference.
 //   make_seeds OUTDIR      -> OUTDIR/mdb/*.mdb, OUTDIR/csv/*.csv
 // Small files on purpose: the fuzzer mutates faster and reaches the table pages sooner.
-#include "csv.h"
 #include "jetwriter.h"
 
 #include <QCoreApplication>

@@ -32,7 +32,12 @@ mkdir -p "$corpus" "$artifacts"
 # The seeds: our writer's files, the regressions kept so far, and for the database real Access
 # files (never committed) and for CSV the tables the sample database is built from.
 extra=()
-[ -d "$root/fuzz/regressions/$kind" ] && extra+=("$root/fuzz/regressions/$kind")
+# Regressions seed the search too, except those libmdb hangs or faults on: every worker would
+# first spend its time limit on them.
+if [ -d "$root/fuzz/regressions/$kind" ]; then
+  find "$root/fuzz/regressions/$kind" -maxdepth 1 -type f ! -name 'hang-*' ! -name 'crash-*' ! -name '*.md' \
+      -exec cp {} "$seeds/$kind/" \;
+fi
 if [ $kind = mdb ] && [ -d "$root/../shared/real-mdb" ]; then
   extra+=("$root/../shared/real-mdb")
 fi

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +44,23 @@ void useWindowsCodePage(MdbHandle *mdb)
     unsetenv("MDB_JET3_CHARSET");
 }
 
+// Where libmdb found the current value of a column. On a damaged row it can point outside the
+// page (a 16-bit offset taken as negative); libmdb then formats whatever memory lies there, and
+// that text must never reach a cell as a stored value.
+bool valueInPage(const MdbHandle *mdb, const MdbColumn *col)
+{
+    const int start = col->cur_value_start;
+    const int len = col->cur_value_len;
+    const std::size_t page = std::min<std::size_t>(std::size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
+    return start >= 0 && len >= 0 && std::size_t(start) + std::size_t(len) <= page;
+}
+
 QString cellText(MdbHandle *mdb, const MdbColumn *col, const char *bound)
 {
     const int start = col->cur_value_start;
     const int len = col->cur_value_len;
     const unsigned char *pg = mdb->pg_buf;
-    const bool inPage = start >= 0 && len >= 0 && std::size_t(start) + std::size_t(len) <= sizeof mdb->pg_buf;
+    const bool inPage = valueInPage(mdb, col);
 
     switch (col->col_type) {
     case MDB_BOOL:
@@ -89,6 +101,26 @@ QString cellText(MdbHandle *mdb, const MdbColumn *col, const char *bound)
     }
 }
 
+// Access writes whole pages: 2 KiB in Jet 3, 4 KiB from Jet 4 on (the version byte at 0x14).
+// libmdb reads the bytes missing from a file cut short as zeros, so tables vanish or lose rows
+// without a word, and on Jet 3 reading the catalogue can loop for ever.
+bool endsInsidePage(const QByteArray &head, qint64 size)
+{
+    if (head.size() <= 0x14)
+        return false; // too short to be anything; libmdb refuses it
+    const qint64 page = head[0x14] == 0 ? 2048 : 4096;
+    return size % page != 0;
+}
+
+// A file cut at a page boundary can still have lost part of its catalogue, and libmdb then lists
+// fewer tables (or none) without complaint. The catalogue lists itself in every Access file, and
+// its row count tells whether all of its rows were read.
+bool catalogueCutShort(const AccessFile &file)
+{
+    TableData scratch;
+    return file.readTable(QStringLiteral("MSysObjects"), &scratch) != ReadError::None;
+}
+
 } // namespace
 
 ReadError checkDatabasePath(const QString &path)
@@ -126,7 +158,7 @@ std::unique_ptr<AccessFile> AccessFile::adopt(void *h, ReadError *error)
         return nullptr;
     }
     useWindowsCodePage(mdb);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!mdb_read_catalog(mdb, MDB_TABLE) || catalogueCutShort(*file)) {
         *error = ReadError::NotDatabase;
         return nullptr;
     }
@@ -141,6 +173,12 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *err
         *error = pathError;
         return nullptr;
     }
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly) && endsInsidePage(in.read(0x15), in.size())) {
+        *error = ReadError::NotDatabase;
+        return nullptr;
+    }
+    in.close();
     neutraliseEnvironment();
     const QByteArray native = QFile::encodeName(path);
     return adopt(mdb_open(native.constData(), MDB_NOFLAGS), error);
@@ -148,6 +186,11 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *err
 
 std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size, ReadError *error)
 {
+    if (endsInsidePage(QByteArray::fromRawData(static_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, 0x15))),
+                       qint64(size))) {
+        *error = ReadError::NotDatabase;
+        return nullptr;
+    }
     neutraliseEnvironment();
     return adopt(mdb_open_buffer(data, size, MDB_NOFLAGS), error);
 }
@@ -211,11 +254,13 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     }
 
     mdb_rewind_table(table);
-    while (mdb_fetch_row(table)) {
+    bool valueOutsidePage = false;
+    while (!valueOutsidePage && mdb_fetch_row(table)) {
         QStringList row;
         row.reserve(int(ncols));
-        for (unsigned c = 0; c < ncols; ++c) {
+        for (unsigned c = 0; c < ncols && !valueOutsidePage; ++c) {
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
+            valueOutsidePage = col->cur_value_len > 0 && !valueInPage(mdb, col);
             row << cellText(mdb, col, buffers[c].data());
         }
         out->rows << row;
@@ -224,7 +269,7 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     // would otherwise show some sizes silently absent.
     const bool shortOfRows = unsigned(out->rows.size()) < table->num_rows;
     mdb_free_tabledef(table);
-    if (shortOfRows) {
+    if (shortOfRows || valueOutsidePage) {
         *out = TableData();
         return ReadError::TableDamaged;
     }

@@ -10,8 +10,13 @@ if(TARGET jetwriter)
   add_dependencies(tst_badinput pipe-mdb-reader)
 endif()
 
-# The program's start-step-quit run that tests/valgrind/memcheck.sh runs under memcheck. Not part
-# of the normal suite: memcheck takes minutes, well past what the suite may spend.
-qt_add_executable(pipe_memcheck_driver EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/valgrind/driver.cpp)
-target_link_libraries(pipe_memcheck_driver PRIVATE pipehandbook)
-add_dependencies(pipe_memcheck_driver pipe-mdb-reader)
+# The start-step-quit run that tests/valgrind/memcheck.sh runs under memcheck (some ten seconds on
+# the sample database). Valgrind cannot run a sanitizer build, so that build leaves it out.
+find_program(PIPE_VALGRIND valgrind)
+if(PIPE_VALGRIND AND NOT PIPE_SANITIZE AND TARGET sample_database)
+  qt_add_executable(pipe_memcheck_driver ${CMAKE_CURRENT_LIST_DIR}/valgrind/driver.cpp)
+  target_link_libraries(pipe_memcheck_driver PRIVATE pipehandbook)
+  add_dependencies(pipe_memcheck_driver pipe-mdb-reader sample_database)
+  add_test(NAME memcheck COMMAND ${CMAKE_CURRENT_LIST_DIR}/valgrind/memcheck.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(memcheck PROPERTIES TIMEOUT 300)
+endif()

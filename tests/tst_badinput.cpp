@@ -25,7 +25,8 @@ namespace {
 QStringList messages;
 
 struct Case {
-    std::optional<QList<jet::Table>> tables; // what the file holds, when it is a whole file
+    std::optional<QList<jet::Table>> tables; // what the file was made from
+    bool whole = true; // false: cut short, so any table may be lost, but none may be wrong
     bool skip = false;
     QString why;
 };
@@ -68,7 +69,7 @@ Case prepare(const QString &kind, const QString &path)
         QDir().mkdir(path);
     } else if (kind == QLatin1String("unreadable")) {
         if (::geteuid() == 0)
-            return {{}, true, QStringLiteral("permissions do not bind root")};
+            return {{}, true, true, QStringLiteral("permissions do not bind root")};
         writeBytes(path, "x");
         QFile::setPermissions(path, QFileDevice::Permissions());
     } else if (kind == QLatin1String("empty")) {
@@ -83,10 +84,19 @@ Case prepare(const QString &kind, const QString &path)
         const qint64 bytes = parts[1].toLongLong();
         if (!writeCut(path, version, parts.size() > 2 ? -bytes : bytes))
             c.skip = true, c.why = QStringLiteral("fixture not written");
+        c.tables = pipeTables();
+        c.whole = false;
+    } else if (kind == QLatin1String("jet3 loop")) {
+        // An Access 97 file cut short (and padded to whole pages, as a copy cut at a page would
+        // be): libmdb's catalogue read loops on it and grows without bound.
+        QFile source(QStringLiteral(PIPE_SHARED_DIR "/real-mdb/testV1997.mdb"));
+        if (!source.open(QIODevice::ReadOnly))
+            return {{}, true, true, QStringLiteral("the shared Access files are not beside the project")};
+        writeBytes(path, source.read(100000) + QByteArray(100352 - 100000, '\0'));
     } else if (kind.startsWith(QLatin1String("regression:"))) {
         const QString source = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/") + kind.mid(11);
         if (!QFile::copy(source, path))
-            return {{}, true, QStringLiteral("no such regression input")};
+            return {{}, true, true, QStringLiteral("no such regression input")};
     } else if (kind == QLatin1String("no table")) {
         auto tables = pipeTables();
         tables.removeAt(2); // エルボ
@@ -220,8 +230,8 @@ void TestBadInput::windowOpensOnAnyFile_data()
         }
     }
     // Inputs on which libmdb itself loops or faults: the reader process is stopped.
-    QTest::newRow("libmdb loops (Jet 3)") << "regression:hang-jet3-catalog.mdb" << 5 << damaged;
-    QTest::newRow("libmdb faults") << "regression:crash-usage-map.mdb" << 5 << damaged;
+    QTest::newRow("libmdb loops (Jet 3)") << "jet3 loop" << 5 << damaged;
+    QTest::newRow("libmdb faults") << "regression:crash-catalog-usage-map-jet3.mdb" << 5 << damaged;
     QTest::newRow("a table missing") << "no table" << 1 << QStringLiteral("テーブル 'エルボ' が見つかりません");
     QTest::newRow("a column missing") << "no column" << 0 << QString();
     QTest::newRow("every table empty") << "no rows" << 0 << QString();
@@ -264,7 +274,7 @@ void TestBadInput::windowOpensOnAnyFile()
             QVERIFY2(m.contains(path), qPrintable(m));
             QVERIFY2(pattern.match(m).hasMatch(), qPrintable(m));
         }
-        if (c.tables) {
+        if (c.tables && c.whole) {
             // A whole file: every navigator whose table is there with rows stands on its first.
             for (int n = 1; n <= 5; ++n) {
                 const jet::Table *t = findTable(*c.tables, form.navigator(n)->tableName());
@@ -272,7 +282,7 @@ void TestBadInput::windowOpensOnAnyFile()
             }
         } else {
             // Anything else: one box for each navigator left without rows, none for one that
-            // opened (a cut file may still hold whole tables).
+            // opened (a file cut short may still hold whole tables).
             int withoutRows = 0;
             for (int n = 1; n <= 5; ++n)
                 withoutRows += form.navigator(n)->currentRow() < 0 ? 1 : 0;

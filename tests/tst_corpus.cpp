@@ -2,7 +2,8 @@
 //
 // Database inputs are named by what libmdb does with them:
 //   hang-*     libmdb never returns, or grows without bound: only the reader process may see it
-//   crash-*    libmdb faults: only the reader process may see it
+//   crash-*    libmdb faults, or reads outside its buffers where that does not fault: only the
+//              reader process may see it, and it must call the file or some table damaged
 //   damaged-*  libmdb refuses or half-reads the file and returns
 //   reads-*    a file that once tripped our own code and now reads
 // Every file goes through the real guarded reader, which must answer within its time limit and
@@ -81,9 +82,10 @@ void TestCorpus::databaseInputs()
 {
     QFETCH(QString, path);
     const QString name = QFileInfo(path).fileName();
-    const bool neverReturns = name.startsWith(QLatin1String("hang-")) || name.startsWith(QLatin1String("crash-"));
+    const bool hangs = name.startsWith(QLatin1String("hang-"));
+    const bool faults = name.startsWith(QLatin1String("crash-"));
     const bool reads = name.startsWith(QLatin1String("reads-"));
-    QVERIFY2(neverReturns || reads || name.startsWith(QLatin1String("damaged-")), "unknown kind of input");
+    QVERIFY2(hangs || faults || reads || name.startsWith(QLatin1String("damaged-")), "unknown kind of input");
 
     DatabaseReader reader;
     reader.setLimits({limitMs, 512ll * 1024 * 1024});
@@ -95,10 +97,19 @@ void TestCorpus::databaseInputs()
     // The limit, the kill and reaping the child; a loaded machine gets some slack.
     QVERIFY2(clock.elapsed() < limitMs + 3000, qPrintable(QStringLiteral("took %1 ms").arg(clock.elapsed())));
 
-    if (neverReturns) {
+    if (hangs) {
         QCOMPARE(child.fileError, ReadError::Hung);
         for (const QString &t : pipeTables())
             QVERIFY(readErrorMessage(child.errorFor(t), path, t).contains(QStringLiteral("壊れています")));
+        return;
+    }
+    if (faults) {
+        // Whether libmdb's stray read faults depends on what lies next to its buffers; when it
+        // does not, the tables it garbled must come out damaged, never with the stray values.
+        bool anyDamage = isDamaged(child.fileError);
+        for (const QString &t : pipeTables())
+            anyDamage = anyDamage || isDamaged(child.errorFor(t));
+        QVERIFY(anyDamage);
         return;
     }
 

@@ -8,7 +8,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth imagemagick
   desktop-file-utils appstream
-  libxcb1-dev python3
+  libxcb1-dev python3 valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -22,13 +22,17 @@ int main(int argc, char *argv[])
     });
     Form1 form1;
     form1.show();
-    QTimer::singleShot(0, &form1, [&form1] {
+    QTimer::singleShot(0, &form1, [&form1, &failures] {
         for (int page = 0; page < 4; ++page) {
             form1.tabs()->setCurrentIndex(page);
             form1.repaint();
         }
         for (int n = 1; n <= 5; ++n) {
             TableNavigator *nav = form1.navigator(n);
+            if (nav->rowCount() < 2) { // the sample tables hold many sizes; stepping must move
+                std::fprintf(stderr, "Data%d: %d rows\n", n, nav->rowCount());
+                ++failures;
+            }
             nav->MoveNext();
             nav->MoveLast();
             nav->MoveNext();
