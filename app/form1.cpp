@@ -182,17 +182,23 @@ void Form1::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFixedSize(px(6885), px(315));
     bar->setContentsMargins(0, 0, 0, 0);
+    // The panels stand at fixed places from the bar's left end; QStatusBar's own spacing would
+    // push the second past the window's edge.
+    auto *panels = new QWidget(bar);
+    panels->setObjectName(QStringLiteral("panels"));
     const int widths[2] = {px(5630), px(1200)};
+    int x = 0;
     for (int i = 0; i < 2; ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new QLabel(panels);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setFixedWidth(widths[i]);
-        panel->setMinimumWidth(widths[i]);
-        bar->addWidget(panel);
+        panel->setGeometry(x, 0, widths[i], px(315) - 2);
+        x += widths[i] + 2;
         m_panels[i] = panel;
     }
+    panels->setFixedSize(x, px(315) - 2);
+    bar->addWidget(panels, 1);
 }
 
 void Form1::addHintRegions()

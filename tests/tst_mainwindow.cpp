@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -113,6 +114,14 @@ void TestMainWindow::frameAndMenus()
 
     QCOMPARE(form.panelText(1), QString());
     QCOMPARE(form.panelText(2), QString());
+    // Both panels, 375 and 80 pixels wide, lie wholly inside the bar, the first at its left end.
+    auto *panel1 = child<QLabel>(&form, "Panel1");
+    auto *panel2 = child<QLabel>(&form, "Panel2");
+    QCOMPARE(panel1->width(), 375);
+    QCOMPARE(panel2->width(), 80);
+    QVERIFY(panel1->mapTo(form.statusBar(), QPoint(0, 0)).x() <= 2);
+    QVERIFY2(panel2->mapTo(form.statusBar(), QPoint(panel2->width(), 0)).x() <= form.statusBar()->width(),
+             qPrintable(QString::number(panel2->mapTo(form.statusBar(), QPoint(panel2->width(), 0)).x())));
 
     const struct { const char *name; const char *text; QKeySequence key; } items[] = {
         {"Quit", "終了", {}}, {"FormTop_ON", "ON", QKeySequence(Qt::Key_F4)},
