@@ -81,6 +81,8 @@ private slots:
     void quitPaths();
     void escFromAnyControl_data();
     void escFromAnyControl();
+    void accessKeysOpenMenus_data();
+    void accessKeysOpenMenus();
 };
 
 void TestMainWindow::init()
@@ -451,6 +453,29 @@ void TestMainWindow::escFromAnyControl()
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key_Escape);
     QVERIFY(form.isEnding());
+}
+
+void TestMainWindow::accessKeysOpenMenus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "file";
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << "View";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "Help";
+}
+
+void TestMainWindow::accessKeysOpenMenus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+    QApplication::activePopupWidget()->close();
 }
 
 QTEST_MAIN(TestMainWindow)
