@@ -138,6 +138,12 @@ WorkDir::~WorkDir()
     QDir::setCurrent(m_previous);
 }
 
+ShownWindow::ShownWindow(const QList<jet::Table> &t)
+    : tables(t), written(write(dir.file(QStringLiteral("pipe.mdb")), tables))
+{
+    form.show();
+}
+
 QString settingsFile()
 {
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Pipe/Pipe.ini");

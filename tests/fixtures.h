@@ -2,6 +2,7 @@
 // and a private configuration folder for every test process.
 #pragma once
 
+#include "form1.h"
 #include "jetwriter.h"
 
 #include <QString>
@@ -36,6 +37,18 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+};
+
+// The window shown in a scratch working folder whose pipe.mdb holds `tables`.
+class ShownWindow
+{
+public:
+    explicit ShownWindow(const QList<jet::Table> &tables);
+
+    WorkDir dir;
+    const QList<jet::Table> tables;
+    const bool written; // the fixture file was made; check it first
+    Form1 form;
 };
 
 // The settings file of the window's position.

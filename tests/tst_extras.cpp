@@ -39,7 +39,8 @@ void withAboutBox(Form1 &form, const std::function<void(Form2 *)> &check, const 
             box = qobject_cast<Form2 *>(QApplication::activeModalWidget());
         }
         if (box) {
-            QTest::qWaitForWindowExposed(box);
+            if (!QTest::qWaitForWindowExposed(box))
+                qWarning("About box not exposed");
             check(box);
             close(box);
         }

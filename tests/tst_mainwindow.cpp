@@ -94,10 +94,9 @@ void TestMainWindow::init()
 
 void TestMainWindow::frameAndMenus()
 {
-    WorkDir dir;
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
-    Form1 form;
-    form.show();
+    ShownWindow window(pipeTables());
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -151,11 +150,10 @@ void TestMainWindow::frameAndMenus()
 
 void TestMainWindow::firstRowOnEveryNavigator()
 {
-    WorkDir dir;
     const auto tables = pipeTables();
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(messages.isEmpty());
     const struct { const char *cell; const char *table; const char *column; } samples[] = {
@@ -179,11 +177,10 @@ void TestMainWindow::firstRowOnEveryNavigator()
 
 void TestMainWindow::navigatorMovesAndEnds()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     TableNavigator *data3 = form.navigator(3);
     auto press = [&](const char *button) { QTest::mouseClick(data3->findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton); };
     auto shows = [&](int row) {
@@ -209,11 +206,10 @@ void TestMainWindow::navigatorMovesAndEnds()
 
 void TestMainWindow::navigatorsAreIndependent()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(4)->MoveLast();
     QCOMPARE(cellText(&form, "Label19(0)"), expected(tables, QStringLiteral("同径チー"), 2, QStringLiteral("Ｃ")));
     QCOMPARE(cellText(&form, "Label19(8)"), expected(tables, QStringLiteral("異径チー"), 0, QStringLiteral("Ｃ")));
@@ -225,11 +221,10 @@ void TestMainWindow::navigatorsAreIndependent()
 
 void TestMainWindow::bindColumnKeepsRow()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(1)->MoveNext();
     auto *cell = child<BoundCell>(&form, "Label10(1)");
     cell->BindColumn(QStringLiteral("SUS304TPS120_Da"));
@@ -304,12 +299,11 @@ void TestMainWindow::failuresOnePerNavigator()
 
 void TestMainWindow::missingColumnShowsCaption()
 {
-    WorkDir dir;
     auto tables = pipeTables();
     dropColumn(tables, QStringLiteral("エルボ"), QStringLiteral("Ｋ"));
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
     QCOMPARE(cellText(&form, "Label18(7)"), expected(tables, QStringLiteral("エルボ"), 0, QStringLiteral("Ｐ")));
     QVERIFY(messages.isEmpty());
@@ -317,13 +311,12 @@ void TestMainWindow::missingColumnShowsCaption()
 
 void TestMainWindow::emptyTable()
 {
-    WorkDir dir;
     auto tables = pipeTables();
     for (jet::Table &t : tables)
         t.rows.clear();
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(2)->MoveNext();
     form.navigator(2)->MoveLast();
     QCOMPARE(form.navigator(2)->currentRow(), -1);
@@ -334,13 +327,12 @@ void TestMainWindow::emptyTable()
 
 void TestMainWindow::cellsShowTextLiterally()
 {
-    WorkDir dir;
     auto tables = pipeTables();
     tables[0].rows[0][0] = QStringLiteral("<b>x</b>");
     tables[0].rows[0][1] = QVariant(); // NULL
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     auto *a = child<BoundCell>(&form, "Label1");
     QCOMPARE(a->text(), QStringLiteral("<b>x</b>"));
     QCOMPARE(a->textFormat(), Qt::PlainText);
@@ -441,10 +433,9 @@ void TestMainWindow::escFromAnyControl()
 {
     QFETCH(int, page);
     QFETCH(QString, focus);
-    WorkDir dir;
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
-    Form1 form;
-    form.show();
+    ShownWindow window(pipeTables());
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.tabs()->setCurrentIndex(page);
     QWidget *target = focus == QLatin1String("tabs") ? static_cast<QWidget *>(form.tabs()->tabBar())

@@ -97,11 +97,10 @@ void TestPages::selectorEntries()
 
 void TestPages::firstSchedulesAfterStart()
 {
-    WorkDir dir;
     const auto tables = pipeTables();
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     const struct { const char *cell; const char *column; } expect[] = {
         {"Label10(1)", "SUS304TPS05_Da"}, {"Label10(2)", "SUS304TPS05_t"}, {"Label10(3)", "SUS304TPS05_w"},
         {"Label11(1)", "STPG38S10_Da"}, {"Label11(2)", "STPG38S10_t"}, {"Label11(3)", "STPG38S10_w"},
@@ -127,11 +126,10 @@ void TestPages::choosingScheduleBindsOwnKind()
     QFETCH(int, selector);
     QFETCH(QString, cells);
     QFETCH(QString, prefix);
-    WorkDir dir;
     const auto tables = pipeTables();
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(1)->MoveNext();
     QStringList before;
     const QStringList all{QStringLiteral("Label9"), QStringLiteral("Label10"), QStringLiteral("Label11"), QStringLiteral("Label12")};
@@ -155,11 +153,10 @@ void TestPages::choosingScheduleBindsOwnKind()
 
 void TestPages::scheduleKeptWhileMoving()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QComboBox *combo = form.pipePage()->selector(1);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Sch160")));
     form.navigator(1)->MoveLast();
@@ -172,11 +169,10 @@ void TestPages::scheduleKeptWhileMoving()
 
 void TestPages::unknownTextChangesNothing()
 {
-    WorkDir dir;
     const auto tables = pipeTables();
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QComboBox *combo = form.pipePage()->selector(2);
     // An entry whose text differs only in spacing is no schedule.
     combo->addItem(QStringLiteral("Sch 5"));
@@ -188,12 +184,11 @@ void TestPages::unknownTextChangesNothing()
 
 void TestPages::missingScheduleColumnShowsCaption()
 {
-    WorkDir dir;
     auto tables = pipeTables();
     dropColumn(tables, QStringLiteral("パイプ"), QStringLiteral("STS38S100_t"));
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     QComboBox *combo = form.pipePage()->selector(3);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Sch100")));
     QCOMPARE(cellText(&form, QStringLiteral("Label12(2)")), QStringLiteral("t"));
@@ -238,11 +233,10 @@ void TestPages::fittingCaptionsBeforeAnyRow()
 
 void TestPages::elbowMoveRefreshesAllCells()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(3)->MoveNext();
     const QStringList columns{"Ｄ", "Ｄ", "Ｈ", "Ｈ", "ＦＳ", "ＦＳ", "Ｋ", "Ｐ", "Ｕ", "Ｄ", "ＦＬ", "ＦＬ"};
     for (int i = 0; i < columns.size(); ++i)
@@ -253,10 +247,9 @@ void TestPages::elbowMoveRefreshesAllCells()
 
 void TestPages::sharedColumnsAgree()
 {
-    WorkDir dir;
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables(3)));
-    Form1 form;
-    form.show();
+    ShownWindow window(pipeTables(3));
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(2)->MoveLast();
     for (const char *array : {"Label15", "Label16", "Label17"}) {
         const QString first = cellText(&form, QLatin1String(array) + QStringLiteral("(0)"));
@@ -268,11 +261,10 @@ void TestPages::sharedColumnsAgree()
 
 void TestPages::teeNavigatorsIndependentAndPagesKeepRows()
 {
-    WorkDir dir;
     const auto tables = pipeTables(3);
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    Form1 form;
-    form.show();
+    ShownWindow window(tables);
+    QVERIFY(window.written);
+    Form1 &form = window.form;
     form.navigator(5)->MoveLast();
     QCOMPARE(cellText(&form, QStringLiteral("Label19(5)")), expected(tables, QStringLiteral("異径チー"), 2, QStringLiteral("Ｄ１")));
     QCOMPARE(cellText(&form, QStringLiteral("Label14")), expected(tables, QStringLiteral("異径チー"), 2, QStringLiteral("Ａ")));
