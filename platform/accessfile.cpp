@@ -123,20 +123,20 @@ bool catalogueCutShort(const AccessFile &file)
 
 } // namespace
 
-ReadError checkDatabasePath(const QString &path)
+ReadError checkDatabasePath(const QByteArray &native)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
         return errno == EACCES ? ReadError::NotReadable : ReadError::FileNotFound;
     if (S_ISDIR(st.st_mode))
         return ReadError::IsDirectory;
+    // A FIFO or a device would block the open itself, and is no database either way.
+    if (!S_ISREG(st.st_mode))
+        return ReadError::NotDatabase;
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
     ::close(fd);
-    if (!S_ISREG(st.st_mode))
-        return ReadError::NotDatabase;
     return ReadError::None;
 }
 
@@ -166,22 +166,33 @@ std::unique_ptr<AccessFile> AccessFile::adopt(void *h, ReadError *error)
     return file;
 }
 
-std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *error)
+std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError *error)
 {
-    const ReadError pathError = checkDatabasePath(path);
+    const ReadError pathError = checkDatabasePath(native);
     if (pathError != ReadError::None) {
         *error = pathError;
         return nullptr;
     }
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly) && endsInsidePage(in.read(0x15), in.size())) {
-        *error = ReadError::NotDatabase;
-        return nullptr;
+    // Opened by bytes: QFile would need the name as text, which not every name survives.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        QFile in;
+        const bool cut = in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+                         && endsInsidePage(in.read(0x15), in.size());
+        if (!in.isOpen())
+            ::close(fd);
+        if (cut) {
+            *error = ReadError::NotDatabase;
+            return nullptr;
+        }
     }
-    in.close();
     neutraliseEnvironment();
-    const QByteArray native = QFile::encodeName(path);
     return adopt(mdb_open(native.constData(), MDB_NOFLAGS), error);
+}
+
+std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *error)
+{
+    return open(QFile::encodeName(path), error);
 }
 
 std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size, ReadError *error)

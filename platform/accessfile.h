@@ -16,7 +16,9 @@ public:
     AccessFile(const AccessFile &) = delete;
     AccessFile &operator=(const AccessFile &) = delete;
 
-    // Opens the file read-only. On failure returns null and sets `error`.
+    // Opens the file read-only. On failure returns null and sets `error`. The path is taken as
+    // the system's bytes (nativepath.h); the text form is for callers that only have text.
+    static std::unique_ptr<AccessFile> open(const QByteArray &nativePath, ReadError *error);
     static std::unique_ptr<AccessFile> open(const QString &path, ReadError *error);
     // Opens a file held in memory; the bytes must outlive the object.
     static std::unique_ptr<AccessFile> openBuffer(void *data, std::size_t size, ReadError *error);
@@ -35,4 +37,4 @@ private:
 };
 
 // Names what is wrong with a path before libmdb sees it: missing, a folder, unreadable.
-ReadError checkDatabasePath(const QString &path);
+ReadError checkDatabasePath(const QByteArray &nativePath);

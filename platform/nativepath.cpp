@@ -1,0 +1,83 @@
+#include "nativepath.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `p`, or 0 when the byte there does not start one.
+int sequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int len;
+    unsigned lowest; // smallest code point this length may encode (no overlong forms)
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        lowest = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        lowest = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (end - p < len)
+        return 0;
+    unsigned cp = c & (0x7F >> len);
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+namespace nativepath {
+
+QString display(const QByteArray &native)
+{
+    QString text;
+    text.reserve(native.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(native.constData());
+    const auto *end = p + native.size();
+    while (p < end) {
+        const int len = sequenceLength(p, end);
+        if (len == 0) {
+            text += QLatin1String("\\x") + QString::number(*p, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++p;
+            continue;
+        }
+        text += QString::fromUtf8(reinterpret_cast<const char *>(p), len);
+        p += len;
+    }
+    return text;
+}
+
+QByteArray workingDirectory()
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return QByteArray(buffer.data());
+        if (errno != ERANGE)
+            return {}; // ENOENT: the folder was removed after we entered it
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+QByteArray join(const QByteArray &dir, const QByteArray &name)
+{
+    return dir + '/' + name;
+}
+
+} // namespace nativepath

@@ -1,0 +1,22 @@
+// File paths as the operating system gives them. On Linux a path is a string of bytes that need
+// not be valid text (a folder unzipped from a Windows archive keeps its code page 932 name), so
+// paths travel as bytes and turn into text only where a person reads them.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace nativepath {
+
+// The text shown in messages: the bytes read as UTF-8, every byte that is not part of valid
+// UTF-8 written as \xHH so that the name stays recognisable instead of turning into U+FFFD.
+QString display(const QByteArray &native);
+
+// The process's working directory as the system names it; empty when it no longer exists (or
+// cannot be named at all).
+QByteArray workingDirectory();
+
+// `dir`, one "/", then `name`, joined as they stand.
+QByteArray join(const QByteArray &dir, const QByteArray &name);
+
+} // namespace nativepath
