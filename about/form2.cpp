@@ -1,4 +1,5 @@
 #include "form2.h"
+#include "config.h"
 #include "excurl.h"
 #include "layout.h"
 
@@ -7,10 +8,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-
-#ifndef PIPE_HOME_URL
-#define PIPE_HOME_URL "https://www.jisc.go.jp/"
-#endif
 
 namespace {
 
@@ -50,7 +47,7 @@ const AboutLabel labels[] = {
     {"Label15", "JIS G 3454(1988)", 540, 1380, 3720, 240, true, markPt},
     {"Label16", "JIS B 3455(1988)", 540, 1620, 3720, 240, true, markPt},
     {"Label17", "JIS B 2311(1991)", 540, 1860, 3720, 240, true, markPt},
-    {"Label4", "Vre 4.20", 2040, 2100, 840, 240, false, markPt},
+    {"Label4", "Vre " PIPE_VERSION, 2040, 2100, 840, 240, false, markPt},
 };
 
 // The empty band between the separator and the button is taken out of the box.
@@ -91,6 +88,7 @@ Form2::Form2(QWidget *owner)
     }
 
     auto *link = new ClickLabel(7, click, this);
+    m_link = link;
     link->setObjectName(QStringLiteral("Label13(7)"));
     link->setText(linkAddress());
     link->setTextFormat(Qt::PlainText);
@@ -121,7 +119,7 @@ Form2::Form2(QWidget *owner)
 void Form2::Label13_Click(int)
 {
     // Whichever line was clicked, the address opened is the link's own text.
-    ExcURL::openLink(findChild<QLabel *>(QStringLiteral("Label13(7)"))->text());
+    ExcURL::openLink(m_link->text());
 }
 
 void Form2::showEvent(QShowEvent *event)

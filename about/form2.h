@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 class Form2 : public QDialog
 {
     Q_OBJECT
@@ -17,4 +19,6 @@ protected:
 
 private:
     void Label13_Click(int index);
+
+    QLabel *m_link; // Label13(7)
 };

@@ -6,6 +6,7 @@
 #include "form2.h"
 #include "hintregion.h"
 #include "layout.h"
+#include "nativepath.h"
 #include "pipepage.h"
 #include "settingsstore.h"
 #include "tabcontrol.h"
@@ -14,7 +15,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -48,37 +49,27 @@ Form1::MessagePresenter &presenter()
 struct RegionDef {
     const char *name;
     int page;
-    int x, y, w, h;
+    int x, y, w, h; // twips within the page's drawing area
+    int z;          // stacking among the area's controls (layout.h)
     const char *hint;
 };
-// Hover regions over the thirteen drawings, in twips within each drawing area.
+// Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
+// every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
 const RegionDef regions[] = {
-    {"Image1", 0, 60, 60, 3255, 2895, "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"},
-    {"Image2", 0, 3360, 60, 3255, 2895, "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]"},
-    {"Image3", 0, 60, 3000, 3255, 2895, "圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]"},
-    {"Image4", 0, 3360, 3000, 3255, 2895, "高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]"},
-    {"Image5", 1, 60, 60, 3255, 2895, "レジューサ 同心１形 [JIS B 2311(1991)]"},
-    {"Image6", 1, 3360, 60, 3255, 2895, "レジューサ 同心２形 [JIS B 2311(1991)]"},
-    {"Image7", 1, 60, 3000, 3255, 2895, "レジューサ 偏芯１形 [JIS B 2311(1991)]"},
-    {"Image8", 1, 3360, 3000, 3255, 2895, "レジューサ 偏芯２形 [JIS B 2311(1991)]"},
-    {"Image9", 2, 60, 60, 3255, 3075, "４５°エルボ [JIS B 2311(1991)]"},
-    {"Image10", 2, 3360, 60, 3255, 3075, "９０°エルボ [JIS B 2311(1991)]"},
-    {"Image11", 2, 60, 3180, 6555, 2715, "１８０°エルボ [JIS B 2311(1991)]"},
-    {"Image12", 3, 60, 60, 6555, 2895, "同径チー [JIS B 2311(1991)]"},
-    {"Image13", 3, 60, 3000, 6555, 3315, "異径チー [JIS B 2311(1991)]"},
+    {"Image1", 0, 60, 60, 3255, 2895, 1, "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"},
+    {"Image2", 0, 3360, 60, 3255, 2895, 1, "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]"},
+    {"Image3", 0, 60, 3000, 3255, 2895, 1, "圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]"},
+    {"Image4", 0, 3360, 3000, 3255, 2895, 1, "高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]"},
+    {"Image5", 1, 60, 60, 3255, 2895, 1, "レジューサ 同心１形 [JIS B 2311(1991)]"},
+    {"Image6", 1, 3360, 60, 3255, 2895, 1, "レジューサ 同心２形 [JIS B 2311(1991)]"},
+    {"Image7", 1, 60, 3000, 3255, 2895, 1, "レジューサ 偏芯１形 [JIS B 2311(1991)]"},
+    {"Image8", 1, 3360, 3000, 3255, 2895, 1, "レジューサ 偏芯２形 [JIS B 2311(1991)]"},
+    {"Image9", 2, 60, 60, 3255, 3075, -1, "４５°エルボ [JIS B 2311(1991)]"},
+    {"Image10", 2, 3360, 60, 3255, 3075, 1, "９０°エルボ [JIS B 2311(1991)]"},
+    {"Image11", 2, 60, 3180, 6555, 2715, -1, "１８０°エルボ [JIS B 2311(1991)]"},
+    {"Image12", 3, 60, 60, 6555, 2895, 1, "同径チー [JIS B 2311(1991)]"},
+    {"Image13", 3, 60, 3000, 6555, 3315, 1, "異径チー [JIS B 2311(1991)]"},
 };
-
-// Controls that stand in front of the hover regions, per page; everything else lies behind.
-const char *const inFrontOfRegions[][16] = {
-    {"Combo1", "Combo2", "Combo3"},
-    {},
-    {"Label0(24)", "Label0(23)", "Label0(22)", "Label0(21)", "Label18(11)", "Label18(10)", "Label18(9)",
-     "Label0(18)", "Label0(17)"},
-    {"Data4", "Data5", "Label0(20)", "Label0(19)", "Label19(0)", "Label19(1)", "Label19(2)", "Label19(3)",
-     "Label19(4)", "Label19(5)", "Label19(6)", "Label19(8)", "Label19(9)"},
-};
-// On the elbow page two regions lie behind every cell and text.
-const char *const behindEverything[] = {"Image9", "Image11"};
 
 } // namespace
 
@@ -87,17 +78,23 @@ void Form1::setMessagePresenter(MessagePresenter show)
     presenter() = std::move(show);
 }
 
-QString Form1::databasePath()
+QByteArray Form1::databasePath() const
 {
-    // The working directory, then the separator, then the name: joined as they stand.
-    return QDir::currentPath() + QLatin1Char('/') + QStringLiteral("pipe.mdb");
+    // The working directory, then the separator, then the name: joined as they stand. A file
+    // given on the command line is taken as given, relative to the working directory.
+    if (m_file.startsWith('/'))
+        return m_file;
+    const QByteArray folder = nativepath::workingDirectory();
+    if (folder.isEmpty())
+        return {};
+    return nativepath::join(folder, m_file.isEmpty() ? QByteArrayLiteral("pipe.mdb") : m_file);
 }
 
-Form1::Form1(QWidget *parent)
+Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      m_reader(new DatabaseReader(this)), m_tabs(new TabControl)
+      m_file(databaseFile), m_reader(new DatabaseReader(this)), m_tabs(new TabControl)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
@@ -111,10 +108,15 @@ Form1::Form1(QWidget *parent)
     setCentralWidget(client);
 
     m_pipePage = new PipePage(m_reader);
-    m_tabs->addPage(m_pipePage, QStringLiteral("パイプ"));
-    m_tabs->addPage(createReducerPage(m_reader), QStringLiteral("レジューサ"));
-    m_tabs->addPage(createElbowPage(m_reader), QStringLiteral("エルボ"));
-    m_tabs->addPage(createTeePage(m_reader), QStringLiteral("チー・異径チー"));
+    const PageParts pages[4] = {m_pipePage->parts(), createReducerPage(m_reader),
+                                createElbowPage(m_reader), createTeePage(m_reader)};
+    const char *const captions[4] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
+    for (int i = 0; i < 4; ++i) {
+        m_tabs->addPage(pages[i].page, QString::fromUtf8(captions[i]));
+        for (TableNavigator *nav : pages[i].navigators)
+            m_navigators[m_navigatorCount++] = nav;
+        addHintRegions(i, pages[i]);
+    }
     m_tabs->setCurrentIndex(0);
 
     // The hidden quit button: behind the pipe drawing, never focused; Esc clicks it from any
@@ -130,7 +132,6 @@ Form1::Form1(QWidget *parent)
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, m_command1, &QPushButton::click);
 
-    addHintRegions();
     buildMenus();
     buildStatusBar();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -201,28 +202,19 @@ void Form1::buildStatusBar()
     bar->addWidget(panels, 1);
 }
 
-void Form1::addHintRegions()
+void Form1::addHintRegions(int page, const PageParts &parts)
 {
-    QList<QWidget *> areas;
-    for (int page = 0; page < 4; ++page)
-        areas << m_tabs->page(page)->findChild<DrawingBox *>()->area();
+    QList<Layered> layers = parts.layers;
     for (const RegionDef &def : regions) {
-        auto *region = new HintRegion(QString::fromUtf8(def.hint), areas[def.page]);
+        if (def.page != page)
+            continue;
+        auto *region = new HintRegion(QString::fromUtf8(def.hint), parts.area);
         region->setObjectName(QString::fromLatin1(def.name));
         region->setGeometry(twipRect(def.x, def.y, def.w, def.h));
-        region->raise();
         connect(region, &HintRegion::hinted, this, [this](const QString &hint) { setPanelText(1, hint); });
+        layers.append(Layered{region, def.z});
     }
-    for (int page = 0; page < 4; ++page) {
-        for (const char *name : inFrontOfRegions[page]) {
-            if (!name)
-                break;
-            if (auto *w = m_tabs->page(page)->findChild<QWidget *>(QString::fromLatin1(name)))
-                w->raise();
-        }
-    }
-    for (const char *name : behindEverything)
-        areas[2]->findChild<QWidget *>(QString::fromLatin1(name))->lower();
+    restack(layers);
 }
 
 QString Form1::panelText(int panel) const
@@ -238,7 +230,7 @@ void Form1::setPanelText(int panel, const QString &text)
 
 TableNavigator *Form1::navigator(int number) const
 {
-    return findChild<TableNavigator *>(QStringLiteral("Data%1").arg(number));
+    return number >= 1 && number <= m_navigatorCount ? m_navigators[number - 1] : nullptr;
 }
 
 void Form1::Load()
@@ -257,7 +249,7 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    const QString path = databasePath();
+    const QString path = QFile::decodeName(databasePath());
     for (int n = 1; n <= 5; ++n)
         navigator(n)->setDatabasePath(path);
 }
@@ -323,8 +315,7 @@ void Form1::closeEvent(QCloseEvent *event)
 void Form1::FormTop_ON_Click()
 {
     setPanelText(2, QStringLiteral("FormTop"));
-    const qint32 result = FormTop::SetFormTop(this, 1);
-    Q_UNUSED(result);
+    FormTop::SetFormTop(this, 1);
     m_formTopOn->setChecked(true);
     m_formTopOff->setChecked(false);
 }
@@ -332,8 +323,7 @@ void Form1::FormTop_ON_Click()
 void Form1::FormTop_OFF_Click()
 {
     setPanelText(2, QString());
-    const qint32 result = FormTop::SetFormTop(this, 0);
-    Q_UNUSED(result);
+    FormTop::SetFormTop(this, 0);
     m_formTopOn->setChecked(false);
     m_formTopOff->setChecked(true);
 }

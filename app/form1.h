@@ -4,10 +4,12 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 
 class DatabaseReader;
 class PipePage;
+struct PageParts;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -18,7 +20,9 @@ class Form1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit Form1(QWidget *parent = nullptr);
+    // `databaseFile`: the file to read, as given on the command line; empty for pipe.mdb in the
+    // working directory.
+    explicit Form1(const QByteArray &databaseFile = {}, QWidget *parent = nullptr);
     ~Form1() override;
 
     // Status panels count from 1, left to right.
@@ -28,7 +32,6 @@ public:
     TabControl *tabs() const { return m_tabs; }
     PipePage *pipePage() const { return m_pipePage; }
     TableNavigator *navigator(int number) const; // Data1 .. Data5
-    DatabaseReader *reader() const { return m_reader; }
 
     // Whether the program is ending at once (File > 終了 or Esc).
     bool isEnding() const { return m_ending; }
@@ -38,7 +41,9 @@ public:
     using MessagePresenter = std::function<void(QWidget *owner, const QString &text)>;
     static void setMessagePresenter(MessagePresenter presenter);
 
-    static QString databasePath();
+    // The file the navigators read, as the system names it; empty when the working directory
+    // no longer exists.
+    QByteArray databasePath() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,7 +52,7 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
-    void addHintRegions();
+    void addHintRegions(int page, const PageParts &parts);
     void Load();
     void openNavigators();
     void endNow();
@@ -56,10 +61,13 @@ private:
     void FormTop_OFF_Click();
     void About_Click();
 
+    QByteArray m_file;
     DatabaseReader *m_reader;
     TabControl *m_tabs;
     PipePage *m_pipePage;
     QPushButton *m_command1;
+    std::array<TableNavigator *, 5> m_navigators = {};
+    int m_navigatorCount = 0;
     QLabel *m_panels[2];
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;

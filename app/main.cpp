@@ -1,24 +1,66 @@
 // Pipe handbook: JIS pipe and butt-welding fitting dimensions, read from pipe.mdb in the
-// working directory.
+// working directory or from the file given on the command line.
 
+#include "commandline.h"
+#include "config.h"
 #include "form1.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const CommandLine command = CommandLine::parse(arguments);
+    switch (command.action) {
+    case CommandLine::Help:
+        print(stdout, CommandLine::helpText());
+        return 0;
+    case CommandLine::Version:
+        print(stdout, CommandLine::versionText());
+        return 0;
+    case CommandLine::Wrong:
+        print(stderr, QStringLiteral("pipe-handbook: %1\n").arg(command.problem) + CommandLine::usageText()
+                          + QStringLiteral("詳しくは pipe-handbook --help を見てください。\n"));
+        return 2;
+    case CommandLine::Run:
+        break;
+    }
+
     // The window remembers where it stood, which a Wayland client cannot do; run through
     // XWayland where it is there, unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("XDG_SESSION_TYPE") == "wayland"
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    QApplication app(argc, argv);
+    // Qt sees only its own options: a file named like one of them stays the file.
+    QList<QByteArray> qtArgs = command.qtArguments;
+    qtArgs.prepend(QByteArray(argv[0]));
+    std::vector<char *> qtArgv;
+    for (QByteArray &a : qtArgs)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgs.size());
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Pipe"));
     QApplication::setApplicationVersion(QStringLiteral(PIPE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(PIPE_APP_ID));
 
-    Form1 form1;
+    Form1 form1(command.file);
     form1.show();
     return app.exec();
 }

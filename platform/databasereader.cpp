@@ -1,4 +1,5 @@
 #include "databasereader.h"
+#include "config.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -11,10 +12,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#ifndef PIPE_LIBEXEC_DIR
-#define PIPE_LIBEXEC_DIR ""
-#endif
 
 namespace {
 

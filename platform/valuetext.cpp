@@ -44,7 +44,7 @@ QString layOut(const char *first, const char *last)
         out = digits.substr(0, 1);
         if (digits.size() > 1)
             out += "." + digits.substr(1);
-        char exp[8];
+        char exp[16]; // a double's decimal exponent has at most three digits
         std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         out += exp;
     }

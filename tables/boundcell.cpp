@@ -1,5 +1,4 @@
 #include "boundcell.h"
-#include "tablenavigator.h"
 
 #include <QPainter>
 
@@ -13,13 +12,6 @@ BoundCell::BoundCell(const QString &caption, QWidget *parent)
     setTextInteractionFlags(Qt::NoTextInteraction);
     setAutoFillBackground(false);
     setWordWrap(false);
-}
-
-void BoundCell::BindColumn(const QString &column)
-{
-    m_column = column;
-    if (m_navigator)
-        m_navigator->remapCell(this);
 }
 
 void BoundCell::paintEvent(QPaintEvent *event)

@@ -25,12 +25,3 @@ QVariant DimensionTableModel::data(const QModelIndex &index, int role) const
     const QString &text = m_table.rows.at(index.row()).at(index.column());
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
-
-QVariant DimensionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_table.columns.size() ? QVariant(m_table.columns.at(section)) : QVariant();
-    return section + 1;
-}

@@ -12,7 +12,6 @@ class DrawingArea : public QWidget
     Q_OBJECT
 public:
     DrawingArea(const QString &asset, QWidget *parent);
-    QString asset() const { return m_asset; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,26 +1,14 @@
 #include "fittingpages.h"
+#include "boundcell.h"
 #include "drawingbox.h"
 #include "layout.h"
 #include "tablenavigator.h"
 
+#include <QLabel>
+
 #include <span>
 
 namespace {
-
-struct NavigatorDef {
-    const char *name;
-    const char *table;
-    const char *caption; // leading blanks place the words
-    int x, y;
-};
-
-TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def)
-{
-    auto *nav = new TableNavigator(QString::fromUtf8(def.table), QString::fromUtf8(def.caption), reader, parent);
-    nav->setObjectName(QString::fromLatin1(def.name));
-    nav->move(px(def.x), px(def.y));
-    return nav;
-}
 
 // Reducers: four panels sharing one row of "レジューサ".
 const TextDef reducerTexts[] = {
@@ -55,12 +43,12 @@ const TextDef elbowTexts[] = {
     {"Label0(14)", "エルボ", 720, 240, titlePt},
     {"Label0(15)", "９０°", 3480, 240, titlePt},
     {"Label0(16)", "エルボ", 3960, 240, titlePt},
-    {"Label0(17)", "１８０°", 360, 3360, titlePt},
-    {"Label0(18)", "エルボ", 360, 3660, titlePt},
-    {"Label0(21)", "S=", 3510, 1095, markPt},
-    {"Label0(22)", "S=", 5010, 555, markPt},
-    {"Label0(23)", "L=", 3510, 735, markPt},
-    {"Label0(24)", "L=", 5010, 210, markPt},
+    {"Label0(17)", "１８０°", 360, 3360, titlePt, inFront},
+    {"Label0(18)", "エルボ", 360, 3660, titlePt, inFront},
+    {"Label0(21)", "S=", 3510, 1095, markPt, inFront},
+    {"Label0(22)", "S=", 5010, 555, markPt, inFront},
+    {"Label0(23)", "L=", 3510, 735, markPt, inFront},
+    {"Label0(24)", "L=", 5010, 210, markPt, inFront},
 };
 const CellDef elbowCells[] = {
     {"Label18(0)", "D", "Ｄ", 780, 2700, 735, 285, cellPt},
@@ -72,9 +60,9 @@ const CellDef elbowCells[] = {
     {"Label18(6)", "K", "Ｋ", 720, 4140, 735, 285, cellPt},
     {"Label18(7)", "P", "Ｐ", 3240, 5280, 735, 285, cellPt},
     {"Label18(8)", "U", "Ｕ", 5400, 4320, 735, 285, cellPt},
-    {"Label18(9)", "D", "Ｄ", 3240, 3720, 735, 285, cellPt},
-    {"Label18(10)", "FL", "ＦＬ", 3840, 720, 735, 285, cellPt},
-    {"Label18(11)", "FL", "ＦＬ", 5340, 180, 735, 285, cellPt},
+    {"Label18(9)", "D", "Ｄ", 3240, 3720, 735, 285, cellPt, inFront},
+    {"Label18(10)", "FL", "ＦＬ", 3840, 720, 735, 285, cellPt, inFront},
+    {"Label18(11)", "FL", "ＦＬ", 5340, 180, 735, 285, cellPt, inFront},
 };
 const CellDef elbowNominal[] = {
     {"Label5", "A", "Ａ", 120, 6420, 975, 345, titlePt},
@@ -83,83 +71,92 @@ const CellDef elbowNominal[] = {
 
 // Tees: the equal tee above, the reducing tee below, each with its own navigator in the box.
 const TextDef teeTexts[] = {
-    {"Label0(19)", "同径チー", 4560, 420, titlePt},
-    {"Label0(20)", "異径チー", 4560, 3480, titlePt},
+    {"Label0(19)", "同径チー", 4560, 420, titlePt, inFront},
+    {"Label0(20)", "異径チー", 4560, 3480, titlePt, inFront},
 };
 const CellDef equalTeeCells[] = {
-    {"Label19(0)", "C", "Ｃ", 1200, 2160, 735, 285, cellPt},
-    {"Label19(1)", "C", "Ｃ", 2160, 2160, 735, 285, cellPt},
-    {"Label19(2)", "D", "Ｄ", 300, 480, 735, 285, cellPt},
-    {"Label19(3)", "M", "Ｍ", 3600, 780, 735, 285, cellPt},
+    {"Label19(0)", "C", "Ｃ", 1200, 2160, 735, 285, cellPt, inFront},
+    {"Label19(1)", "C", "Ｃ", 2160, 2160, 735, 285, cellPt, inFront},
+    {"Label19(2)", "D", "Ｄ", 300, 480, 735, 285, cellPt, inFront},
+    {"Label19(3)", "M", "Ｍ", 3600, 780, 735, 285, cellPt, inFront},
     {"Label7", "A", "Ａ", 4440, 1680, 1095, 345, titlePt},
     {"Label8", "B", "Ｂ", 4440, 2040, 1095, 345, titlePt},
 };
 const CellDef reducingTeeCells[] = {
-    {"Label19(4)", "D2", "Ｄ２", 1680, 3060, 735, 285, cellPt},
-    {"Label19(5)", "D1", "Ｄ１", 300, 3960, 735, 285, cellPt},
-    {"Label19(6)", "M", "Ｍ", 3600, 4200, 735, 285, cellPt},
-    {"Label19(8)", "C", "Ｃ", 1200, 5580, 735, 285, cellPt},
-    {"Label19(9)", "C", "Ｃ", 2160, 5580, 735, 285, cellPt},
+    {"Label19(4)", "D2", "Ｄ２", 1680, 3060, 735, 285, cellPt, inFront},
+    {"Label19(5)", "D1", "Ｄ１", 300, 3960, 735, 285, cellPt, inFront},
+    {"Label19(6)", "M", "Ｍ", 3600, 4200, 735, 285, cellPt, inFront},
+    {"Label19(8)", "C", "Ｃ", 1200, 5580, 735, 285, cellPt, inFront},
+    {"Label19(9)", "C", "Ｃ", 2160, 5580, 735, 285, cellPt, inFront},
     {"Label14", "A", "Ａ", 3600, 5100, 2775, 345, titlePt},
     {"Label13", "B", "Ｂ", 3600, 5460, 2775, 345, titlePt},
 };
 
-QWidget *fittingPage(const char *picture, const char *asset, int height)
+PageParts fittingPage(const char *picture, const char *asset, int height)
 {
     auto *page = new QWidget;
-    new DrawingBox(QString::fromLatin1(picture), QString::fromLatin1(asset), twipRect(60, 360, 6735, height), page);
-    return page;
+    auto *box = new DrawingBox(QString::fromLatin1(picture), QString::fromLatin1(asset),
+                               twipRect(60, 360, 6735, height), page);
+    return {page, box->area(), {}, {}};
 }
 
-QWidget *area(QWidget *page)
+void addTexts(PageParts &parts, std::span<const TextDef> texts)
 {
-    return page->findChild<DrawingBox *>()->area();
+    for (const TextDef &t : texts)
+        parts.layers.append(Layered{addText(parts.area, t), t.z});
+}
+
+void addCells(PageParts &parts, TableNavigator *nav, std::span<const CellDef> cells)
+{
+    for (const CellDef &c : cells)
+        parts.layers.append(Layered{addCell(parts.area, nav, c), c.z});
 }
 
 // A page with one navigator below its drawing: texts and cells in the drawing, the nominal size
 // beside the navigator.
-QWidget *singleNavigatorPage(DatabaseReader *reader, const char *picture, const char *asset,
-                             const NavigatorDef &navigator, std::span<const TextDef> texts,
-                             std::span<const CellDef> cells, std::span<const CellDef> nominal)
+PageParts singleNavigatorPage(DatabaseReader *reader, const char *picture, const char *asset,
+                              const NavigatorDef &navigator, std::span<const TextDef> texts,
+                              std::span<const CellDef> cells, std::span<const CellDef> nominal)
 {
-    QWidget *page = fittingPage(picture, asset, 6015);
-    TableNavigator *nav = addNavigator(page, reader, navigator);
-    for (const TextDef &t : texts)
-        addText(area(page), t);
-    for (const CellDef &c : cells)
-        addCell(area(page), nav, c);
+    PageParts parts = fittingPage(picture, asset, 6015);
+    TableNavigator *nav = addNavigator(parts.page, reader, navigator);
+    parts.navigators = {nav};
+    addTexts(parts, texts);
+    addCells(parts, nav, cells);
     for (const CellDef &c : nominal)
-        addCell(page, nav, c);
-    return page;
+        addCell(parts.page, nav, c);
+    restack(parts.layers);
+    return parts;
 }
 
 } // namespace
 
-QWidget *createReducerPage(DatabaseReader *reader)
+PageParts createReducerPage(DatabaseReader *reader)
 {
     return singleNavigatorPage(reader, "Picture2", ":/assets/reducers.svg",
                                {"Data2", "レジューサ", "       レジューサ", 3780, 6420},
                                reducerTexts, reducerCells, reducerNominal);
 }
 
-QWidget *createElbowPage(DatabaseReader *reader)
+PageParts createElbowPage(DatabaseReader *reader)
 {
     return singleNavigatorPage(reader, "Picture3", ":/assets/elbows.svg",
                                {"Data3", "エルボ", "         エ ル ボ", 3780, 6420},
                                elbowTexts, elbowCells, elbowNominal);
 }
 
-QWidget *createTeePage(DatabaseReader *reader)
+PageParts createTeePage(DatabaseReader *reader)
 {
-    QWidget *page = fittingPage("Picture4", ":/assets/tees.svg", 6435);
-    QWidget *box = area(page);
-    TableNavigator *data4 = addNavigator(box, reader, {"Data4", "同径チー", "       同 径 チ ー", 3480, 2400});
-    TableNavigator *data5 = addNavigator(box, reader, {"Data5", "異径チー", "       異 径 チ ー", 3480, 5820});
-    for (const TextDef &t : teeTexts)
-        addText(box, t);
-    for (const CellDef &c : equalTeeCells)
-        addCell(box, data4, c);
-    for (const CellDef &c : reducingTeeCells)
-        addCell(box, data5, c);
-    return page;
+    PageParts parts = fittingPage("Picture4", ":/assets/tees.svg", 6435);
+    for (const NavigatorDef &def : {NavigatorDef{"Data4", "同径チー", "       同 径 チ ー", 3480, 2400, inFront},
+                                    NavigatorDef{"Data5", "異径チー", "       異 径 チ ー", 3480, 5820, inFront}}) {
+        TableNavigator *nav = addNavigator(parts.area, reader, def);
+        parts.navigators.append(nav);
+        parts.layers.append(Layered{nav, def.z});
+    }
+    addTexts(parts, teeTexts);
+    addCells(parts, parts.navigators[0], equalTeeCells);
+    addCells(parts, parts.navigators[1], reducingTeeCells);
+    restack(parts.layers);
+    return parts;
 }

@@ -2,9 +2,10 @@
 // static texts, value cells and navigators; all behaviour comes from the navigators.
 #pragma once
 
-class DatabaseReader;
-class QWidget;
+#include "layout.h"
 
-QWidget *createReducerPage(DatabaseReader *reader);
-QWidget *createElbowPage(DatabaseReader *reader);
-QWidget *createTeePage(DatabaseReader *reader);
+class DatabaseReader;
+
+PageParts createReducerPage(DatabaseReader *reader);
+PageParts createElbowPage(DatabaseReader *reader);
+PageParts createTeePage(DatabaseReader *reader);

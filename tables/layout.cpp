@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 // Resolved once: a family list that Qt would walk for every font costs a fontconfig search per
@@ -47,8 +49,23 @@ BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &de
     cell->setObjectName(QString::fromUtf8(def.name));
     cell->setGeometry(twipRect(def.x, def.y, def.w, def.h));
     cell->setFont(pageFont(def.points));
-    navigator->addCell(cell, QString::fromUtf8(def.column));
+    navigator->bind(cell, QString::fromUtf8(def.column));
     return cell;
+}
+
+TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def)
+{
+    auto *nav = new TableNavigator(QString::fromUtf8(def.table), QString::fromUtf8(def.caption), reader, parent);
+    nav->setObjectName(QString::fromLatin1(def.name));
+    nav->move(px(def.x), px(def.y));
+    return nav;
+}
+
+void restack(QList<Layered> layers)
+{
+    std::stable_sort(layers.begin(), layers.end(), [](const Layered &a, const Layered &b) { return a.z < b.z; });
+    for (const Layered &l : std::as_const(layers))
+        l.widget->raise();
 }
 
 namespace {

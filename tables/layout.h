@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QRect>
 
 class QLabel;
 class QWidget;
 class BoundCell;
+class DatabaseReader;
+class DrawingArea;
 class TableNavigator;
 
 constexpr int twipsPerPixel = 15;
@@ -24,12 +27,18 @@ constexpr qreal titlePt = 14.25;
 constexpr qreal markPt = 12.0;
 constexpr qreal selectorPt = 9.75;
 
+// Stacking inside a drawing area: a control with a higher z lies in front. Everything defaults to
+// 0; the hover regions stand at 1 (some at -1), and the few controls that must stay in front of
+// them at 2 or 3.
+constexpr int inFront = 2;
+
 struct CellDef {
     const char *name;    // "Label10(1)"
     const char *caption; // shown while there is no row or no column
     const char *column;  // "" for a cell whose column is chosen at run time
     int x, y, w, h;      // twips, in the parent's coordinates
     qreal points;
+    int z = 0;
 };
 
 struct TextDef {
@@ -37,7 +46,35 @@ struct TextDef {
     const char *text;
     int x, y;            // twips; the label sizes itself to its text
     qreal points;
+    int z = 0;
+};
+
+struct NavigatorDef {
+    const char *name;
+    const char *table;
+    const char *caption; // leading blanks place the words
+    int x, y;            // twips
+    int z = 0;
+};
+
+// A control of a drawing area and its place in the stacking order.
+struct Layered {
+    QWidget *widget;
+    int z;
+};
+
+// What a page builder made: the page, its drawing area, its navigators in order, and the
+// drawing area's controls with their stacking, for the window to lay its hover regions among.
+struct PageParts {
+    QWidget *page = nullptr;
+    DrawingArea *area = nullptr;
+    QList<TableNavigator *> navigators;
+    QList<Layered> layers;
 };
 
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def);
 QLabel *addText(QWidget *parent, const TextDef &def);
+TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def);
+
+// Puts the controls in the stacking order their z values give; equal values keep their order.
+void restack(QList<Layered> layers);

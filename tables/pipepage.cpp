@@ -5,6 +5,7 @@
 #include "tablenavigator.h"
 
 #include <QComboBox>
+#include <QHash>
 
 namespace {
 
@@ -67,34 +68,40 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
     : QWidget(parent),
       m_picture1(new DrawingBox(QStringLiteral("Picture1"), QStringLiteral(":/assets/pipe.svg"),
                                 twipRect(60, 360, 6735, 6015), this)),
-      m_data1(new TableNavigator(QStringLiteral("パイプ"), QStringLiteral("　　　　 パ イ プ"), reader, this))
+      m_data1(addNavigator(this, reader, {"Data1", "パイプ", "　　　　 パ イ プ", 3780, 6420}))
 {
-    m_data1->setObjectName(QStringLiteral("Data1"));
-    m_data1->move(px(3780), px(6420));
-
-    QWidget *area = m_picture1->area();
+    DrawingArea *area = m_picture1->area();
+    m_parts = {this, area, {m_data1}, {}};
+    QHash<QString, BoundCell *> byName;
     for (const TextDef &t : texts)
-        addText(area, t);
-    for (const CellDef &c : cells)
-        addCell(area, m_data1, c);
+        m_parts.layers.append(Layered{addText(area, t), t.z});
+    for (const CellDef &c : cells) {
+        BoundCell *cell = addCell(area, m_data1, c);
+        byName.insert(cell->objectName(), cell);
+        m_parts.layers.append(Layered{cell, c.z});
+    }
     for (const CellDef &c : nominalCells)
         addCell(this, m_data1, c);
 
     for (int i = 0; i < 3; ++i) {
+        const SelectorDef &def = selectors[i];
         auto *combo = new QComboBox(area);
-        combo->setObjectName(QString::fromLatin1(selectors[i].name));
+        combo->setObjectName(QString::fromLatin1(def.name));
         combo->setEditable(false);
         combo->setFont(pageFont(selectorPt));
-        combo->setGeometry(twipRect(selectors[i].x, selectors[i].y, 1020, 315));
-        combo->raise();
-        m_combos[i] = combo;
+        combo->setGeometry(twipRect(def.x, def.y, 1020, 315));
+        m_parts.layers.append(Layered{combo, inFront});
+        m_selectors[i].combo = combo;
+        for (int k = 0; k < 3; ++k)
+            m_selectors[i].cells[k] = byName.value(QString::fromLatin1(def.cells[k]));
         connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
     }
+    restack(m_parts.layers);
 }
 
 QComboBox *PipePage::selector(int number) const
 {
-    return number >= 1 && number <= 3 ? m_combos[number - 1] : nullptr;
+    return number >= 1 && number <= 3 ? m_selectors[number - 1].combo : nullptr;
 }
 
 QString PipePage::entryText(int schedule)
@@ -110,7 +117,7 @@ QString PipePage::columnName(const QString &prefix, int schedule, const QString 
 void PipePage::fillSelectors()
 {
     for (int i = 0; i < 3; ++i) {
-        QComboBox *combo = m_combos[i];
+        QComboBox *combo = m_selectors[i].combo;
         {
             const QSignalBlocker quiet(combo);
             for (int schedule : selectors[i].schedules)
@@ -124,14 +131,14 @@ void PipePage::fillSelectors()
 void PipePage::selectorClick(int number)
 {
     const SelectorDef &def = selectors[number - 1];
-    const QString text = m_combos[number - 1]->currentText();
+    const Selector &selector = m_selectors[number - 1];
+    const QString text = selector.combo->currentText();
     for (int schedule : def.schedules) {
         if (entryText(schedule) != text)
             continue;
-        for (int k = 0; k < 3; ++k) {
-            auto *cell = m_picture1->area()->findChild<BoundCell *>(QString::fromLatin1(def.cells[k]));
-            cell->BindColumn(columnName(QString::fromLatin1(def.prefix), schedule, QString::fromLatin1(endings[k])));
-        }
+        for (int k = 0; k < 3; ++k)
+            m_data1->BindColumn(selector.cells[k], columnName(QString::fromLatin1(def.prefix), schedule,
+                                                              QString::fromLatin1(endings[k])));
         return;
     }
 }

@@ -3,12 +3,16 @@
 // read.
 #pragma once
 
+#include "layout.h"
+
 #include <QWidget>
 
+#include <array>
+
+class BoundCell;
 class DatabaseReader;
 class DrawingBox;
 class QComboBox;
-class TableNavigator;
 
 class PipePage : public QWidget
 {
@@ -19,7 +23,7 @@ public:
     // Fills the three selectors and makes each first entry current, which binds their cells.
     void fillSelectors();
 
-    TableNavigator *navigator() const { return m_data1; }
+    const PageParts &parts() const { return m_parts; }
     DrawingBox *drawingBox() const { return m_picture1; }
     QComboBox *selector(int number) const; // 1 to 3
 
@@ -31,7 +35,13 @@ public:
 private:
     void selectorClick(int number);
 
+    struct Selector {
+        QComboBox *combo;
+        std::array<BoundCell *, 3> cells; // Da, t, w
+    };
+
     DrawingBox *m_picture1;
     TableNavigator *m_data1;
-    QComboBox *m_combos[3];
+    std::array<Selector, 3> m_selectors;
+    PageParts m_parts;
 };

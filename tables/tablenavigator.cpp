@@ -5,7 +5,6 @@
 
 #include <QDataWidgetMapper>
 #include <QLabel>
-#include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -67,7 +66,6 @@ TableNavigator::TableNavigator(const QString &tableName, const QString &caption,
         m_reader->addTable(tableName);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setModel(m_model);
-    connect(m_mapper, &QDataWidgetMapper::currentIndexChanged, this, &TableNavigator::rowChanged);
 
     resize(200, 25);
     setAutoFillBackground(true);
@@ -109,15 +107,11 @@ QString TableNavigator::Open()
         return {};
     const DatabaseResult &result = m_reader->result(m_path);
     const ReadError error = result.errorFor(m_table);
-    if (error != ReadError::None) {
-        m_model->setTable(TableData());
-        for (BoundCell *cell : std::as_const(m_cells))
-            remapCell(cell);
+    m_model->setTable(error == ReadError::None ? result.tables.value(m_table).data : TableData());
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        remap(const_cast<BoundCell *>(it.key()), it.value());
+    if (error != ReadError::None)
         return readErrorMessage(error, m_path, m_table);
-    }
-    m_model->setTable(result.tables.value(m_table).data);
-    for (BoundCell *cell : std::as_const(m_cells))
-        remapCell(cell);
     m_mapper->toFirst();
     return {};
 }
@@ -137,26 +131,21 @@ int TableNavigator::currentRow() const
     return m_model->rowCount() > 0 ? m_mapper->currentIndex() : -1;
 }
 
-QString TableNavigator::currentValue(const QString &column) const
+void TableNavigator::bind(BoundCell *cell, const QString &column)
 {
-    const int row = currentRow();
-    const int section = m_model->table().columnIndex(column);
-    if (row < 0 || section < 0)
-        return {};
-    return m_model->data(m_model->index(row, section)).toString();
+    m_columns.insert(cell, column);
+    remap(cell, column);
 }
 
-void TableNavigator::addCell(BoundCell *cell, const QString &column)
+void TableNavigator::BindColumn(BoundCell *cell, const QString &column)
 {
-    cell->m_navigator = this;
-    cell->m_column = column;
-    m_cells << cell;
-    remapCell(cell);
+    if (m_columns.contains(cell))
+        bind(cell, column);
 }
 
-void TableNavigator::remapCell(BoundCell *cell)
+void TableNavigator::remap(BoundCell *cell, const QString &column)
 {
-    const int section = cell->m_column.isEmpty() ? -1 : m_model->table().columnIndex(cell->m_column);
+    const int section = column.isEmpty() ? -1 : m_model->table().columnIndex(column);
     const int row = currentRow();
     if (section < 0) {
         m_mapper->removeMapping(cell);

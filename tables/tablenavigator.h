@@ -3,8 +3,7 @@
 // navigator opens; stepping never touches the file again.
 #pragma once
 
-#include <QList>
-#include <QPointer>
+#include <QHash>
 #include <QWidget>
 
 class BoundCell;
@@ -12,7 +11,6 @@ class DatabaseReader;
 class DimensionTableModel;
 class QDataWidgetMapper;
 class QLabel;
-class QToolButton;
 
 class TableNavigator : public QWidget
 {
@@ -38,18 +36,17 @@ public:
 
     int rowCount() const;
     int currentRow() const; // -1 while there is no row
-    // Text of `column` in the current row; null when there is no row or no such column.
-    QString currentValue(const QString &column) const;
 
-    const QList<BoundCell *> &cells() const { return m_cells; }
-    void addCell(BoundCell *cell, const QString &column);
-
-signals:
-    void rowChanged(int row);
+    // The cells that follow this navigator, and the column each shows. A cell shows the column's
+    // value of the current row, or its caption while there is no row or no such column.
+    void bind(BoundCell *cell, const QString &column);
+    // Shows another column in `cell`, of the same row, at once; the navigator does not move.
+    void BindColumn(BoundCell *cell, const QString &column);
+    bool binds(const BoundCell *cell) const { return m_columns.contains(cell); }
+    QString columnOf(const BoundCell *cell) const { return m_columns.value(cell); }
 
 private:
-    friend class BoundCell;
-    void remapCell(BoundCell *cell);
+    void remap(BoundCell *cell, const QString &column);
 
     QString m_table;
     QString m_path;
@@ -57,5 +54,5 @@ private:
     DimensionTableModel *m_model;
     QDataWidgetMapper *m_mapper;
     QLabel *m_caption;
-    QList<BoundCell *> m_cells;
+    QHash<const BoundCell *, QString> m_columns;
 };

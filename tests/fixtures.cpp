@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "tablenavigator.h"
 #include "databasereader.h"
 
 #include <QDir>
@@ -147,6 +148,14 @@ ShownWindow::ShownWindow(const QList<jet::Table> &t)
 QString settingsFile()
 {
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Pipe/Pipe.ini");
+}
+
+TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell)
+{
+    for (int n = 1; n <= 5; ++n)
+        if (form.navigator(n)->binds(cell))
+            return form.navigator(n);
+    return nullptr;
 }
 
 } // namespace fixtures

@@ -5,6 +5,9 @@
 #include "form1.h"
 #include "jetwriter.h"
 
+class BoundCell;
+class TableNavigator;
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -50,6 +53,9 @@ public:
     const bool written; // the fixture file was made; check it first
     Form1 form;
 };
+
+// The navigator that `cell` follows.
+TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell);
 
 // The settings file of the window's position.
 QString settingsFile();

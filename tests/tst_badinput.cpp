@@ -143,15 +143,15 @@ Case prepare(const QString &kind, const QString &path)
 
 // What a cell must show: the stored value while its navigator stands on a row and its table has
 // the column, its caption otherwise.
-QString shouldShow(const BoundCell *cell, const std::optional<QList<jet::Table>> &tables)
+QString shouldShow(const Form1 &form, const BoundCell *cell, const std::optional<QList<jet::Table>> &tables)
 {
-    const TableNavigator *nav = cell->navigator();
+    const TableNavigator *nav = navigatorOf(form, cell);
     if (!tables || nav->currentRow() < 0)
         return cell->caption();
     for (const jet::Table &t : *tables)
         if (t.name == nav->tableName())
             for (const jet::Column &c : t.columns)
-                if (c.name == cell->columnName())
+                if (c.name == nav->columnOf(cell))
                     return expected(*tables, t.name, nav->currentRow(), c.name);
     return cell->caption();
 }
@@ -297,10 +297,11 @@ void TestBadInput::windowOpensOnAnyFile()
             for (const BoundCell *cell : form.findChildren<BoundCell *>()) {
                 QCOMPARE(cell->textFormat(), Qt::PlainText);
                 // A navigator over a file with no such table set: captions only.
-                const QString want = c.tables ? shouldShow(cell, c.tables)
-                                              : (cell->navigator()->currentRow() < 0 ? cell->caption() : QStringLiteral("<unexpected row>"));
+                const TableNavigator *nav = navigatorOf(form, cell);
+                const QString want = c.tables ? shouldShow(form, cell, c.tables)
+                                              : (nav->currentRow() < 0 ? cell->caption() : QStringLiteral("<unexpected row>"));
                 QVERIFY2(cell->text() == want, qPrintable(QStringLiteral("%1 (%2): \"%3\", not \"%4\"")
-                                                             .arg(cell->objectName(), cell->columnName(), cell->text(), want)));
+                                                             .arg(cell->objectName(), nav->columnOf(cell), cell->text(), want)));
             }
         }
         QVERIFY(form.isVisible());

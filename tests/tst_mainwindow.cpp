@@ -227,10 +227,10 @@ void TestMainWindow::bindColumnKeepsRow()
     Form1 &form = window.form;
     form.navigator(1)->MoveNext();
     auto *cell = child<BoundCell>(&form, "Label10(1)");
-    cell->BindColumn(QStringLiteral("SUS304TPS120_Da"));
+    form.navigator(1)->BindColumn(cell, QStringLiteral("SUS304TPS120_Da"));
     QCOMPARE(cell->text(), expected(tables, QStringLiteral("パイプ"), 1, QStringLiteral("SUS304TPS120_Da")));
     QCOMPARE(form.navigator(1)->currentRow(), 1);
-    cell->BindColumn(QStringLiteral("no such column"));
+    form.navigator(1)->BindColumn(cell, QStringLiteral("no such column"));
     QCOMPARE(cell->text(), QStringLiteral("Da"));
     form.navigator(1)->MoveNext();
     QCOMPARE(cell->text(), QStringLiteral("Da"));
