@@ -13,6 +13,7 @@
 #include "tablenavigator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -22,10 +23,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,10 @@ struct RegionDef {
 };
 // Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
 // every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
+// The tables the navigators Data1 to Data5 read, and the pages' captions.
+const char *const tableNames[] = {"パイプ", "レジューサ", "エルボ", "同径チー", "異径チー"};
+const char *const pageCaptions[] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
+
 const RegionDef regions[] = {
     {"Image1", 0, 60, 60, 3255, 2895, 1, "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"},
     {"Image2", 0, 3360, 60, 3255, 2895, 1, "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]"},
@@ -97,27 +102,37 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
       m_file(databaseFile), m_reader(new DatabaseReader(this)), m_tabs(new TabControl)
 {
     setObjectName(QStringLiteral("Form1"));
+    // The application's font, for the menus' popups and the message boxes too; this window was
+    // made with the old one.
+    QApplication::setFont(interfaceFont(QApplication::font()));
+    setFont(QApplication::font());
     setWindowTitle(QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
 
     auto *client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(px(6885), px(6855));
+    client->setFixedSize(px(6885), px(7170));
     m_tabs->setParent(client);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_tabs->setGeometry(0, 0, px(6855), px(6855));
     setCentralWidget(client);
 
+    // Page 0 is built now; the three hidden pages once the first frame is up (buildHiddenPages),
+    // or at once when something needs them sooner.
+    for (const char *table : tableNames)
+        m_reader->addTable(QString::fromUtf8(table));
     m_pipePage = new PipePage(m_reader);
-    const PageParts pages[4] = {m_pipePage->parts(), createReducerPage(m_reader),
-                                createElbowPage(m_reader), createTeePage(m_reader)};
-    const char *const captions[4] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
-    for (int i = 0; i < 4; ++i) {
-        m_tabs->addPage(pages[i].page, QString::fromUtf8(captions[i]));
-        for (TableNavigator *nav : pages[i].navigators)
-            m_navigators[m_navigatorCount++] = nav;
-        addHintRegions(i, pages[i]);
+    m_pages[0] = m_pipePage->parts();
+    m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
+    for (int i = 1; i < 4; ++i) {
+        m_pages[i].page = new QWidget;
+        m_tabs->addPage(m_pages[i].page, QString::fromUtf8(pageCaptions[i]));
     }
+    addHintRegions(0, m_pages[0]);
     m_tabs->setCurrentIndex(0);
+    connect(m_tabs->tabBar(), &QTabBar::currentChanged, this, [this](int index) {
+        if (index > 0)
+            buildHiddenPages();
+    });
 
     // The hidden quit button: behind the pipe drawing, never focused; Esc clicks it from any
     // control on any page.
@@ -133,7 +148,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     connect(esc, &QShortcut::activated, m_command1, &QPushButton::click);
 
     buildMenus();
-    buildStatusBar();
+    buildStatusBar(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 
@@ -176,30 +191,25 @@ void Form1::buildMenus()
     connect(about, &QAction::triggered, this, &Form1::About_Click);
 }
 
-void Form1::buildStatusBar()
+void Form1::buildStatusBar(QWidget *client)
 {
-    QStatusBar *bar = statusBar();
+    // Docked below the tab control across the whole client area. A plain widget: QStatusBar's
+    // own layout and size grip would cost a tenth of the first frame and place the panels itself.
+    auto *bar = new QWidget(client);
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    bar->setFixedSize(px(6885), px(315));
-    bar->setContentsMargins(0, 0, 0, 0);
-    // The panels stand at fixed places from the bar's left end; QStatusBar's own spacing would
-    // push the second past the window's edge.
-    auto *panels = new QWidget(bar);
-    panels->setObjectName(QStringLiteral("panels"));
+    bar->setGeometry(twipRect(0, 6855, 6885, 315));
+    // Panel 1 from the bar's left end, panel 2 beside it: 6830 of the bar's 6885 twips.
     const int widths[2] = {px(5630), px(1200)};
     int x = 0;
     for (int i = 0; i < 2; ++i) {
-        auto *panel = new QLabel(panels);
+        auto *panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(x, 0, widths[i], px(315) - 2);
-        x += widths[i] + 2;
+        panel->setGeometry(x, 1, widths[i], bar->height() - 1);
+        x += widths[i];
         m_panels[i] = panel;
     }
-    panels->setFixedSize(x, px(315) - 2);
-    bar->addWidget(panels, 1);
 }
 
 void Form1::addHintRegions(int page, const PageParts &parts)
@@ -230,7 +240,11 @@ void Form1::setPanelText(int panel, const QString &text)
 
 TableNavigator *Form1::navigator(int number) const
 {
-    return number >= 1 && number <= m_navigatorCount ? m_navigators[number - 1] : nullptr;
+    if (number < 1 || number > int(m_navigators.size()))
+        return nullptr;
+    if (!m_navigators[number - 1])
+        const_cast<Form1 *>(this)->buildHiddenPages();
+    return m_navigators[number - 1];
 }
 
 void Form1::Load()
@@ -249,9 +263,50 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    const QString path = QFile::decodeName(databasePath());
-    for (int n = 1; n <= 5; ++n)
-        navigator(n)->setDatabasePath(path);
+    // The navigators of the hidden pages get the same path when they are built.
+    m_databasePath = QFile::decodeName(databasePath());
+    takeNavigators(m_pages[0]);
+}
+
+void Form1::takeNavigators(const PageParts &page)
+{
+    for (TableNavigator *nav : page.navigators) {
+        const int index = int(std::find(std::begin(tableNames), std::end(tableNames), nav->tableName())
+                              - std::begin(tableNames));
+        m_navigators[index] = nav;
+        nav->setDatabasePath(m_databasePath);
+    }
+}
+
+void Form1::buildHiddenPages()
+{
+    if (m_hiddenPagesBuilt)
+        return;
+    m_hiddenPagesBuilt = true;
+    PageParts (*const builders[])(QWidget *, DatabaseReader *) = {createReducerPage, createElbowPage, createTeePage};
+    for (int i = 1; i < 4; ++i) {
+        m_pages[i] = builders[i - 1](m_pages[i].page, m_reader);
+        addHintRegions(i, m_pages[i]);
+        takeNavigators(m_pages[i]);
+    }
+    if (m_opened)
+        openNavigators();
+}
+
+bool Form1::event(QEvent *event)
+{
+    const bool result = QMainWindow::event(event);
+    // The first frame is up: now the pages that are not shown yet, and the icon.
+    if (event->type() == QEvent::Paint && !m_afterFirstFrame) {
+        m_afterFirstFrame = true;
+        QTimer::singleShot(0, this, [this] {
+            buildHiddenPages();
+            // The icon needs Qt's SVG icon plugin, which costs more than a page; the window
+            // manager takes it a moment later just as well.
+            setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+        });
+    }
+    return result;
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -272,22 +327,28 @@ void Form1::showEvent(QShowEvent *event)
             move(m_framePosition);
     });
     placer->start();
-    // The tables are in place before the first frame is drawn; failures are reported once the
-    // window stands, one box per navigator.
     openNavigators();
-    // The icon needs Qt's SVG icon plugin, which costs more than the rest of the first frame;
-    // the window manager takes it a moment later just as well.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg"))); });
 }
 
 void Form1::openNavigators()
 {
+    // Each navigator opens once, as soon as it exists and the window is up. Failures are reported
+    // once all five have opened, one box per navigator, in their order.
+    for (int n = 0; n < 5; ++n) {
+        TableNavigator *nav = m_navigators[n];
+        if (!nav || m_navigatorOpened[n])
+            continue;
+        m_navigatorOpened[n] = true;
+        m_failures[n] = nav->Open();
+    }
+    if (m_ready || std::find(m_navigatorOpened.begin(), m_navigatorOpened.end(), false) != m_navigatorOpened.end())
+        return;
+    m_ready = true;
+    emit ready();
     QStringList failures;
-    for (int n = 1; n <= 5; ++n) {
-        const QString message = navigator(n)->Open();
+    for (const QString &message : m_failures)
         if (!message.isEmpty())
             failures << message;
-    }
     if (failures.isEmpty())
         return;
     QTimer::singleShot(0, this, [this, failures] {

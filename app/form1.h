@@ -2,6 +2,8 @@
 // the memory of the window's position, and the three ways of quitting.
 #pragma once
 
+#include "layout.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -9,7 +11,6 @@
 
 class DatabaseReader;
 class PipePage;
-struct PageParts;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -33,6 +34,12 @@ public:
     PipePage *pipePage() const { return m_pipePage; }
     TableNavigator *navigator(int number) const; // Data1 .. Data5
 
+    // Builds the pages that are not shown yet; the window does this itself once its first frame
+    // is up, or when a hidden page is asked for sooner.
+    void buildHiddenPages();
+    // Every page is built and every navigator has opened its table (or failed to).
+    bool isReady() const { return m_ready; }
+
     // Whether the program is ending at once (File > 終了 or Esc).
     bool isEnding() const { return m_ending; }
 
@@ -45,14 +52,19 @@ public:
     // no longer exists.
     QByteArray databasePath() const;
 
+signals:
+    void ready();
+
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
-    void buildStatusBar();
+    void buildStatusBar(QWidget *client);
     void addHintRegions(int page, const PageParts &parts);
+    void takeNavigators(const PageParts &page);
     void Load();
     void openNavigators();
     void endNow();
@@ -66,8 +78,14 @@ private:
     TabControl *m_tabs;
     PipePage *m_pipePage;
     QPushButton *m_command1;
-    std::array<TableNavigator *, 5> m_navigators = {};
-    int m_navigatorCount = 0;
+    std::array<PageParts, 4> m_pages;
+    std::array<TableNavigator *, 5> m_navigators = {}; // Data1 .. Data5, once their page is built
+    std::array<bool, 5> m_navigatorOpened = {};
+    std::array<QString, 5> m_failures;
+    QString m_databasePath;
+    bool m_hiddenPagesBuilt = false;
+    bool m_afterFirstFrame = false;
+    bool m_ready = false;
     QLabel *m_panels[2];
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;

@@ -92,9 +92,8 @@ const CellDef reducingTeeCells[] = {
     {"Label13", "B", "Ｂ", 3600, 5460, 2775, 345, titlePt},
 };
 
-PageParts fittingPage(const char *picture, const char *asset, int height)
+PageParts fittingPage(QWidget *page, const char *picture, const char *asset, int height)
 {
-    auto *page = new QWidget;
     auto *box = new DrawingBox(QString::fromLatin1(picture), QString::fromLatin1(asset),
                                twipRect(60, 360, 6735, height), page);
     return {page, box->area(), {}, {}};
@@ -114,11 +113,11 @@ void addCells(PageParts &parts, TableNavigator *nav, std::span<const CellDef> ce
 
 // A page with one navigator below its drawing: texts and cells in the drawing, the nominal size
 // beside the navigator.
-PageParts singleNavigatorPage(DatabaseReader *reader, const char *picture, const char *asset,
+PageParts singleNavigatorPage(QWidget *page, DatabaseReader *reader, const char *picture, const char *asset,
                               const NavigatorDef &navigator, std::span<const TextDef> texts,
                               std::span<const CellDef> cells, std::span<const CellDef> nominal)
 {
-    PageParts parts = fittingPage(picture, asset, 6015);
+    PageParts parts = fittingPage(page, picture, asset, 6015);
     TableNavigator *nav = addNavigator(parts.page, reader, navigator);
     parts.navigators = {nav};
     addTexts(parts, texts);
@@ -131,23 +130,23 @@ PageParts singleNavigatorPage(DatabaseReader *reader, const char *picture, const
 
 } // namespace
 
-PageParts createReducerPage(DatabaseReader *reader)
+PageParts createReducerPage(QWidget *page, DatabaseReader *reader)
 {
-    return singleNavigatorPage(reader, "Picture2", ":/assets/reducers.svg",
+    return singleNavigatorPage(page, reader, "Picture2", ":/assets/reducers.svg",
                                {"Data2", "レジューサ", "       レジューサ", 3780, 6420},
                                reducerTexts, reducerCells, reducerNominal);
 }
 
-PageParts createElbowPage(DatabaseReader *reader)
+PageParts createElbowPage(QWidget *page, DatabaseReader *reader)
 {
-    return singleNavigatorPage(reader, "Picture3", ":/assets/elbows.svg",
+    return singleNavigatorPage(page, reader, "Picture3", ":/assets/elbows.svg",
                                {"Data3", "エルボ", "         エ ル ボ", 3780, 6420},
                                elbowTexts, elbowCells, elbowNominal);
 }
 
-PageParts createTeePage(DatabaseReader *reader)
+PageParts createTeePage(QWidget *page, DatabaseReader *reader)
 {
-    PageParts parts = fittingPage("Picture4", ":/assets/tees.svg", 6435);
+    PageParts parts = fittingPage(page, "Picture4", ":/assets/tees.svg", 6435);
     for (const NavigatorDef &def : {NavigatorDef{"Data4", "同径チー", "       同 径 チ ー", 3480, 2400, inFront},
                                     NavigatorDef{"Data5", "異径チー", "       異 径 チ ー", 3480, 5820, inFront}}) {
         TableNavigator *nav = addNavigator(parts.area, reader, def);

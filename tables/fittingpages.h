@@ -5,7 +5,9 @@
 #include "layout.h"
 
 class DatabaseReader;
+class QWidget;
 
-PageParts createReducerPage(DatabaseReader *reader);
-PageParts createElbowPage(DatabaseReader *reader);
-PageParts createTeePage(DatabaseReader *reader);
+// Each fills `page`, an empty widget of the tab control.
+PageParts createReducerPage(QWidget *page, DatabaseReader *reader);
+PageParts createElbowPage(QWidget *page, DatabaseReader *reader);
+PageParts createTeePage(QWidget *page, DatabaseReader *reader);

@@ -43,6 +43,17 @@ QFont pageFont(qreal pointSize)
     return font;
 }
 
+QFont interfaceFont(const QFont &desktopFont)
+{
+    const QString family = japaneseFamily();
+    if (family.isEmpty()
+        || QFontDatabase::writingSystems(desktopFont.family()).contains(QFontDatabase::Japanese))
+        return desktopFont;
+    QFont font = desktopFont;
+    font.setFamily(family);
+    return font;
+}
+
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def)
 {
     auto *cell = new BoundCell(QString::fromUtf8(def.caption), parent);

@@ -21,6 +21,11 @@ inline QRect twipRect(int x, int y, int w, int h) { return QRect(px(x), px(y), p
 // no Japanese text shows as boxes on a machine with any Japanese font.
 QFont pageFont(qreal pointSize);
 
+// The desktop's own font for menus, tabs, navigators and the status bar when it has Japanese
+// glyphs; otherwise the page family at the desktop's size, so that Japanese text does not come
+// from a fallback font picked glyph by glyph (which also costs a fontconfig search per font).
+QFont interfaceFont(const QFont &desktopFont);
+
 // Font sizes the pages use.
 constexpr qreal cellPt = 11.25;
 constexpr qreal titlePt = 14.25;

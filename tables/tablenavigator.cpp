@@ -62,8 +62,6 @@ TableNavigator::TableNavigator(const QString &tableName, const QString &caption,
       m_model(new DimensionTableModel(this)), m_mapper(new QDataWidgetMapper(this)),
       m_caption(new QLabel(caption, this))
 {
-    if (m_reader)
-        m_reader->addTable(tableName);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setModel(m_model);
 

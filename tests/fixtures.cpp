@@ -143,11 +143,18 @@ ShownWindow::ShownWindow(const QList<jet::Table> &t)
     : tables(t), written(write(dir.file(QStringLiteral("pipe.mdb")), tables))
 {
     form.show();
+    if (!waitReady(form))
+        qWarning("the window did not open its navigators");
 }
 
 QString settingsFile()
 {
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Pipe/Pipe.ini");
+}
+
+bool waitReady(Form1 &form)
+{
+    return QTest::qWaitFor([&form] { return form.isReady(); }, 20000);
 }
 
 TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell)

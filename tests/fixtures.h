@@ -54,6 +54,9 @@ public:
     Form1 form;
 };
 
+// Waits until `form` (shown) has built every page and opened every navigator.
+bool waitReady(Form1 &form);
+
 // The navigator that `cell` follows.
 TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell);
 

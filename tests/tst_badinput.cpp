@@ -259,6 +259,7 @@ void TestBadInput::windowOpensOnAnyFile()
     {
         Form1 form;
         form.show();
+        QVERIFY(waitReady(form));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The reader's limit is 5 s; a window that waited on a looping libmdb would never get here.
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
@@ -356,6 +357,7 @@ void TestBadInput::settingsFaults()
         Form1 form;
         QCOMPARE(form.pos(), design);
         form.show();
+        QVERIFY(waitReady(form));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.move(design + QPoint(30, 20));
         form.close(); // through the frame: the position is stored
@@ -389,6 +391,7 @@ void TestBadInput::unwritableSettingsFolder()
         Form1 form;
         QCOMPARE(form.pos(), design);
         form.show();
+        QVERIFY(waitReady(form));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.move(design + QPoint(30, 20));
         form.close();

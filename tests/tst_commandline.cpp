@@ -124,6 +124,7 @@ void TestCommandLine::givenFileOpens()
     WorkDir dir; // no pipe.mdb here
     Form1 form(QFile::encodeName(file));
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (int n = 1; n <= 5; ++n)
         QTRY_COMPARE(form.navigator(n)->rowCount(), 2);
@@ -140,6 +141,7 @@ void TestCommandLine::givenFileNamedInMessages()
     // Relative to the working directory, and named in full in the messages.
     Form1 form(QByteArrayLiteral("missing.mdb"));
     form.show();
+    QVERIFY(waitReady(form));
     QTRY_COMPARE(messages.size(), 5);
     for (const QString &m : std::as_const(messages))
         QVERIFY2(m.contains(dir.file(QStringLiteral("missing.mdb"))), qPrintable(m));

@@ -124,6 +124,7 @@ void TestExtras::hints()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.setPanelText(2, QStringLiteral("FormTop"));
     form.tabs()->setCurrentIndex(page);
@@ -148,6 +149,7 @@ void TestExtras::hintStaysInGapsAndAcrossPages()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *image1 = form.findChild<HintRegion *>(QStringLiteral("Image1"));
     auto *image2 = form.findChild<HintRegion *>(QStringLiteral("Image2"));
@@ -190,9 +192,11 @@ void TestExtras::regionsStackAsDesigned()
     QFETCH(QString, found);
     WorkDir dir;
     Form1 form;
+    form.buildHiddenPages();
     auto *w = form.findChild<QWidget *>(control);
     QVERIFY(w);
     form.show();
+    QVERIFY(waitReady(form));
     for (int page = 0; page < 4; ++page)
         if (form.tabs()->page(page)->isAncestorOf(w))
             form.tabs()->setCurrentIndex(page);
@@ -209,6 +213,7 @@ void TestExtras::alwaysOnTop()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *on = form.findChild<QAction *>(QStringLiteral("FormTop_ON"));
     auto *off = form.findChild<QAction *>(QStringLiteral("FormTop_OFF"));
@@ -242,6 +247,7 @@ void TestExtras::setFormTopFlags()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QCOMPARE(FormTop::SetFormTop(&form, 1), 1);
     QCOMPARE(FormTop::SetFormTop(&form, 0), 1);
     QCOMPARE(topmostCalls.size(), 2);
@@ -255,6 +261,7 @@ void TestExtras::aboutContents()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     withAboutBox(form, [](Form2 *box) {
         QCOMPARE(box->windowTitle(), QStringLiteral("information"));
@@ -291,6 +298,7 @@ void TestExtras::aboutBlocksMainWindow()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     bool stillOpen = false;
     withAboutBox(form, [&](Form2 *box) {
@@ -318,6 +326,7 @@ void TestExtras::aboutCloses()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     withAboutBox(form, [](Form2 *) {}, [way](Form2 *box) {
         if (way == QLatin1String("button"))
@@ -335,6 +344,7 @@ void TestExtras::aboutTurnsTopmostOff()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.findChild<QAction *>(QStringLiteral("FormTop_ON"))->trigger();
     QString panelWhileOpen = QStringLiteral("?");
@@ -351,6 +361,7 @@ void TestExtras::linkOpens()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     bool openAfterClicks = false;
     withAboutBox(form, [&](Form2 *box) {
@@ -390,6 +401,7 @@ void TestExtras::aboutCentredAgain()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QPoint screenCentre = form.screen()->availableGeometry().center();
     for (int opening = 0; opening < 2; ++opening) {

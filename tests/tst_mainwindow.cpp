@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -102,8 +101,9 @@ void TestMainWindow::frameAndMenus()
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form.centralWidget()->size(), QSize(459, 457));
-    QCOMPARE(form.statusBar()->height(), 21);
+    QCOMPARE(form.centralWidget()->size(), QSize(459, 478));
+    auto *statusBar = child<QWidget>(&form, "StatusBar1");
+    QCOMPARE(statusBar->geometry(), QRect(0, 457, 459, 21));
 
     TabControl *tabs = form.tabs();
     QCOMPARE(tabs->objectName(), QStringLiteral("SSTab1"));
@@ -120,9 +120,9 @@ void TestMainWindow::frameAndMenus()
     auto *panel2 = child<QLabel>(&form, "Panel2");
     QCOMPARE(panel1->width(), 375);
     QCOMPARE(panel2->width(), 80);
-    QVERIFY(panel1->mapTo(form.statusBar(), QPoint(0, 0)).x() <= 2);
-    QVERIFY2(panel2->mapTo(form.statusBar(), QPoint(panel2->width(), 0)).x() <= form.statusBar()->width(),
-             qPrintable(QString::number(panel2->mapTo(form.statusBar(), QPoint(panel2->width(), 0)).x())));
+    QCOMPARE(panel1->mapTo(statusBar, QPoint(0, 0)).x(), 0);
+    QCOMPARE(panel2->mapTo(statusBar, QPoint(0, 0)).x(), 375);
+    QVERIFY(panel2->mapTo(statusBar, QPoint(panel2->width(), 0)).x() <= statusBar->width());
 
     const struct { const char *name; const char *text; QKeySequence key; } items[] = {
         {"Quit", "終了", {}}, {"FormTop_ON", "ON", QKeySequence(Qt::Key_F4)},
@@ -241,6 +241,7 @@ void TestMainWindow::captionsBeforeOpen()
     WorkDir dir;
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
     Form1 form; // loaded, not yet shown: no navigator has opened
+    form.buildHiddenPages();
     const QStringList names{QStringLiteral("Label1"), QStringLiteral("Label9(2)"), QStringLiteral("Label10(1)"),
                             QStringLiteral("Label15(0)"), QStringLiteral("Label18(11)"), QStringLiteral("Label19(9)")};
     const QStringList captions{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("Da"),
@@ -282,6 +283,7 @@ void TestMainWindow::failuresOnePerNavigator()
     }
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(messages.size(), boxes);
     for (const QString &m : std::as_const(messages)) {
@@ -347,6 +349,7 @@ void TestMainWindow::positionRoundTrip()
         Form1 form;
         designPos = form.pos();
         form.show();
+        QVERIFY(waitReady(form));
         QVERIFY(!QFile::exists(settingsFile())); // nothing is written at start-up
         form.move(100, 80);
         form.close();
@@ -403,6 +406,7 @@ void TestMainWindow::quitPaths()
     storePosition(QStringLiteral("300"), QStringLiteral("450"));
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.move(200, 150);
     if (way == QLatin1String("menu"))
@@ -462,6 +466,7 @@ void TestMainWindow::accessKeysOpenMenus()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key(key), Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());

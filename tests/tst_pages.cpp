@@ -200,6 +200,7 @@ void TestPages::noRowShowsCaptions()
     WorkDir dir; // no pipe.mdb at all
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     form.pipePage()->selector(1)->setCurrentIndex(3);
     const QStringList captions{QStringLiteral("t"), QStringLiteral("Da"), QStringLiteral("D"), QStringLiteral("w")};
     for (int i = 0; i < 4; ++i)
@@ -212,6 +213,7 @@ void TestPages::fittingCaptionsBeforeAnyRow()
 {
     WorkDir dir;
     Form1 form;
+    form.buildHiddenPages();
     const struct { const char *prefix; QStringList captions; } pages[] = {
         {"Label15(", {"D1"}}, {"Label16(", {"D2"}}, {"Label17(", {"H"}},
     };
@@ -320,6 +322,7 @@ void TestPages::cellsStandAtTheirLeaders()
     const QHash<QString, QPointF> ends = leaderEnds(path);
     WorkDir dir;
     Form1 form;
+    form.buildHiddenPages();
     auto *box = form.findChild<DrawingBox *>(picture);
     QVERIFY(box);
     for (const QString &name : cells) {
@@ -340,6 +343,7 @@ void TestPages::weightCellsOverBlankOfUnitRow()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     const struct { const char *row; const char *cell; } pairs[] = {
         {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"}};
     for (const auto &p : pairs) {
@@ -361,6 +365,7 @@ void TestPages::seriesMarksLeftOfCells()
     WorkDir dir;
     Form1 form;
     form.show();
+    QVERIFY(waitReady(form));
     form.tabs()->setCurrentIndex(2); // texts take their size when first shown
     const struct { const char *mark; const char *text; const char *cell; } pairs[] = {
         {"Label0(24)", "L=", "Label18(11)"}, {"Label0(23)", "L=", "Label18(10)"},
