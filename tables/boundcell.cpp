@@ -11,6 +11,8 @@ BoundCell::BoundCell(const QString &caption, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setAutoFillBackground(false);
+    // The cell paints every pixel of its box, so a new value never repaints the drawing beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWordWrap(false);
 }
 
