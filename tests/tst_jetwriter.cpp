@@ -114,6 +114,14 @@ const QList<QStringList> sampleTexts = {
     {}, // as the long text
 };
 
+// One row per format, for tests that differ only in it.
+void versionRows()
+{
+    QTest::addColumn<Version>("version");
+    QTest::newRow("jet4") << Version::Jet4;
+    QTest::newRow("jet3") << Version::Jet3;
+}
+
 } // namespace
 
 class TestJetWriter : public QObject
@@ -226,9 +234,7 @@ void TestJetWriter::textEncoding()
 
 void TestJetWriter::everyColumnType_data()
 {
-    QTest::addColumn<Version>("version");
-    QTest::newRow("jet4") << Version::Jet4;
-    QTest::newRow("jet3") << Version::Jet3;
+    versionRows();
 }
 
 // Each type Access offers for plain data, at its limits and as NULL, read back as the program
@@ -366,9 +372,7 @@ void TestJetWriter::wideTables()
 
 void TestJetWriter::catalogAndHeader_data()
 {
-    QTest::addColumn<Version>("version");
-    QTest::newRow("jet4") << Version::Jet4;
-    QTest::newRow("jet3") << Version::Jet3;
+    versionRows();
 }
 
 // What libmdb does not check but Access and other readers need: the masked header, whole pages,
@@ -436,9 +440,7 @@ void TestJetWriter::catalogAndHeader()
 
 void TestJetWriter::commandLineTools_data()
 {
-    QTest::addColumn<Version>("version");
-    QTest::newRow("jet4") << Version::Jet4;
-    QTest::newRow("jet3") << Version::Jet3;
+    versionRows();
 }
 
 void TestJetWriter::commandLineTools()
