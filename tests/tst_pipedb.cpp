@@ -686,6 +686,7 @@ void TestPipeDb::bytePaths()
     for (const QString &name : handbookCsvNames())
         QVERIFY(writeBytePath(in + '/' + name.toUtf8(), readFile(jisDir + QLatin1Char('/') + name)));
     QVERIFY(writeBytePath(in + "/\x83\x81\x83\x82.csv", "a,b\n1,2\n")); // メモ in code page 932
+    QVERIFY(writeBytePath(in + "/\x88\xd9\x8c\x61\x83\x60\x81\x5b.csv", "Ａ\n")); // 異径チー in code page 932
     const QByteArray db = in + "/pipe.mdb";
     const QByteArray out = root + "/\x8f\x6f\x97\xcd"; // 出力
 
@@ -694,6 +695,10 @@ void TestPipeDb::bytePaths()
     QVERIFY2(r.err.contains(inShown + QStringLiteral("/\\x83\\x81\\x83\\x82.csv: 注: ファイル名が UTF-8 でなく、5 つのテーブルのどれでもないので読み飛ばします\n")),
              qPrintable(r.err));
     QVERIFY2(r.err.contains(inShown + QStringLiteral("/pipe.mdb: テーブル 5 個、207 行を Access 2000 の形式で書きました\n")), qPrintable(r.err));
+    // D9 8C happen to be UTF-8 (U+064C), so only the other bytes are escaped.
+    QVERIFY2(r.err.contains(inShown + QStringLiteral("/\\x88") + QChar(0x064C) + QStringLiteral("a\\x83`\\x81[.csv: 警告: ファイル名が UTF-8 ではないので読み飛ばします。"
+                                                     "コードページ 932 として読むと「異径チー.csv」です。UTF-8 の名前に付け直してください\n")),
+             qPrintable(r.err));
 
     r = pipeDbBytes({"check", db}, root);
     QCOMPARE(r.out, inShown + QStringLiteral("/pipe.mdb: 問題は見つかりませんでした\n"));

@@ -245,8 +245,18 @@ bool readFolder(const QByteArray &dir, const jet::WriteOptions &options, bool al
         }
         QString text;
         if (!decodeName(name, &text)) {
+            // Unzipping a Windows archive leaves code page 932 names; say what the name would be
+            // there, but do not take the table from a guess.
+            QString cp932;
+            const bool readable = jet::decodeCodePage(name, 932, &cp932) < 0;
+            cp932 = cp932.normalized(QString::NormalizationForm_C);
+            const QString hint = readable ? QStringLiteral("コードページ 932 として読むと「%1」です。").arg(cp932) : QString();
             if (all)
-                d->error(shown(path), QStringLiteral("ファイル名が UTF-8 ではないので、テーブル名として読めません。名前を付け直してください"));
+                d->error(shown(path), QStringLiteral("ファイル名が UTF-8 ではないので、テーブル名として読めません。") + hint
+                                          + QStringLiteral("UTF-8 の名前に付け直してください"));
+            else if (readable && schema::table(cp932.left(cp932.size() - csvSuffix.size())))
+                d->warning(shown(path), QStringLiteral("ファイル名が UTF-8 ではないので読み飛ばします。") + hint
+                                            + QStringLiteral("UTF-8 の名前に付け直してください"));
             else if (use == FolderUse::Build)
                 d->note(shown(path), QStringLiteral("ファイル名が UTF-8 でなく、5 つのテーブルのどれでもないので読み飛ばします"));
             continue;
