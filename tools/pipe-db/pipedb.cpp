@@ -67,6 +67,13 @@ QString readErrorText(ReadError error, const QString &table)
     }
 }
 
+bool shownAsNumber(const QString &table, const QString &column)
+{
+    const schema::Table *known = schema::table(table);
+    const schema::Column *expected = known ? known->column(column) : nullptr;
+    return expected && expected->kind == schema::Kind::Number;
+}
+
 // Which type a column gets when types.csv says nothing about it; `numberLike` tells that a cell
 // that is not a number is a slip to report rather than a reason to make the column text.
 TypeSpec inferredType(const QString &table, const QString &column, const QList<QStringList> &rows, qsizetype c,
@@ -75,15 +82,13 @@ TypeSpec inferredType(const QString &table, const QString &column, const QList<Q
     *numberLike = false;
     if (isNominalSize(column))
         return {jet::ColumnType::Text, jet::maxTextLength};
-    const schema::Table *known = schema::table(table);
-    const schema::Column *expected = known ? known->column(column) : nullptr;
     qsizetype numbers = 0, others = 0;
     for (const QStringList &row : rows) {
         double d;
         if (!row[c].isEmpty())
             ++(parseNumber(row[c], &d) ? numbers : others);
     }
-    if ((expected && expected->kind == schema::Kind::Number) || others == 0 || numbers > others) {
+    if (shownAsNumber(table, column) || others == 0 || numbers > others) {
         *numberLike = others > 0;
         return {jet::ColumnType::Double};
     }
@@ -183,8 +188,8 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
             QVariant value;
             QString why;
             if (!convertCell(src.rows[r][c], specs[c], options, &value, &why) && ++bad[c] <= listedPerColumn) {
-                // A column that is text by nature would have been made text: say how to keep it so.
-                if (numberLike[c] && !schema::table(tableName))
+                // A column the pages do not read as a number may well be text: say how to keep it so.
+                if (numberLike[c] && !shownAsNumber(tableName, src.columns[c]))
                     why += QStringLiteral("。文字の列にするなら types.csv でこの列を Text にしてください");
                 d->error(csvPlace(path, src.lines[r]), QStringLiteral("列「%1」: %2").arg(src.columns[c], why));
             }
