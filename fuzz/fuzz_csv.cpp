@@ -1,9 +1,12 @@
-// Fuzz target: bytes as one CSV file given to "pipe-db build". Parses it, infers the column
-// types and checks what the table writer will be handed: rows as wide as the header, numbers
-// finite, and records that survive being written back out by the exporter and read again.
+// Fuzz target: bytes as one CSV file given to "pipe-db build". Decodes and parses it, infers the
+// column types, checks it as the pipe table and checks what the table writer will be handed:
+// rows as wide as the header, numbers finite, and records that survive being written back out by
+// the exporter and read again.
 #include "csv.h"
+#include "diagnostics.h"
 #include "jettext.h"
 #include "pipedb.h"
+#include "schema.h"
 
 #include <cmath>
 #include <cstdint>
@@ -47,22 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3}) {
         jet::WriteOptions options;
         options.version = version;
-        jet::Table table;
-        QList<int> lines;
-        pipedb::Problem problem;
-        if (!pipedb::tableFromCsv(QStringLiteral("パイプ.csv"), bytes, options, &table, &lines, &problem)) {
-            require(!problem.message.isEmpty() && !problem.text().isEmpty());
-            continue;
+        pipedb::CsvTable table;
+        pipedb::Diagnostics d;
+        const bool built = pipedb::tableFromCsv(QStringLiteral("パイプ"), QStringLiteral("パイプ.csv"), bytes, options, {}, &table, &d);
+        require(built == (d.errors() == 0));
+        if (table.rowsRead) {
+            require(parsed);
+            require(table.source.lines.size() == table.source.rows.size());
+            pipedb::checkTable(table.source, *schema::table(QStringLiteral("パイプ")), &d);
         }
-        require(parsed);
-        require(lines.size() == table.rows.size());
-        for (const QList<QVariant> &row : std::as_const(table.rows)) {
-            require(row.size() == table.columns.size());
+        if (!built)
+            continue;
+        require(table.table.rows.size() == table.source.rows.size());
+        for (const QList<QVariant> &row : std::as_const(table.table.rows)) {
+            require(row.size() == table.table.columns.size());
             for (qsizetype c = 0; c < row.size(); ++c) {
                 const QVariant &v = row[c];
                 if (v.isNull())
                     continue;
-                if (table.columns[c].type == jet::ColumnType::Double)
+                if (table.table.columns[c].type == jet::ColumnType::Double)
                     require(v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()));
                 else
                     require(v.typeId() == QMetaType::QString

@@ -286,3 +286,28 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     }
     return ReadError::None;
 }
+
+ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) const
+{
+    MdbHandle *mdb = handle(m_mdb);
+    const QByteArray wanted = name.toUtf8();
+    out->clear();
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type != MDB_TABLE || wanted != entry->object_name)
+            continue;
+        MdbTableDef *table = mdb_read_table(entry);
+        if (!table || !mdb_read_columns(table)) {
+            if (table)
+                mdb_free_tabledef(table);
+            return ReadError::TableDamaged;
+        }
+        for (unsigned c = 0; c < table->num_cols; ++c) {
+            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
+            *out << ColumnInfo{QString::fromUtf8(col->name), col->col_type, col->col_size};
+        }
+        mdb_free_tabledef(table);
+        return ReadError::None;
+    }
+    return ReadError::TableMissing;
+}

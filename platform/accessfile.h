@@ -30,6 +30,16 @@ public:
     // Reads a whole table; the name must match exactly.
     ReadError readTable(const QString &name, TableData *out) const;
 
+    // How each column of a table is stored, in column order (what `pipe-db export` records so
+    // that a round trip keeps the types).
+    struct ColumnInfo {
+        QString name;
+        int type = 0; // Jet's type code: 1 Yes/No, 2 Byte, 3 Integer, 4 Long, 5 Currency, 6 Single,
+                      // 7 Double, 8 Date, 9 Binary, 10 Text, 11 OLE, 12 Memo, 15 GUID, 16 Decimal
+        int size = 0; // bytes in the row; for Text, the column's length in bytes
+    };
+    ReadError readColumns(const QString &name, QList<ColumnInfo> *out) const;
+
 private:
     explicit AccessFile(void *handle) : m_mdb(handle) {}
     static std::unique_ptr<AccessFile> adopt(void *handle, ReadError *error);

@@ -13,6 +13,7 @@
 #include "accessfile.h"
 #include "csv.h"
 #include "databasereader.h"
+#include "diagnostics.h"
 #include "pipedb.h"
 
 #include <QDir>
@@ -156,19 +157,18 @@ void TestCorpus::csvInputs()
     for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3}) {
         jet::WriteOptions options;
         options.version = version;
-        jet::Table table;
-        QList<int> lines;
-        pipedb::Problem problem;
-        const bool built = pipedb::tableFromCsv(QStringLiteral("パイプ.csv"), bytes, options, &table, &lines, &problem);
+        pipedb::CsvTable table;
+        pipedb::Diagnostics d([](const pipedb::Message &m) { qInfo().noquote() << m.line(); });
+        const bool built = pipedb::tableFromCsv(QStringLiteral("パイプ"), name, bytes, options, {}, &table, &d);
         if (version == jet::Version::Jet4)
-            QVERIFY2(built == ok, qPrintable(problem.text()));
+            QCOMPARE(built, ok);
         if (!built) {
-            QVERIFY(!problem.message.isEmpty());
+            QVERIFY(d.errors() > 0);
             continue;
         }
-        QCOMPARE(lines.size(), table.rows.size());
-        for (const QList<QVariant> &row : std::as_const(table.rows))
-            QCOMPARE(row.size(), table.columns.size());
+        QCOMPARE(table.source.lines.size(), table.table.rows.size());
+        for (const QList<QVariant> &row : std::as_const(table.table.rows))
+            QCOMPARE(row.size(), table.table.columns.size());
     }
 }
 

@@ -114,6 +114,14 @@ const QList<QStringList> sampleTexts = {
     {}, // as the long text
 };
 
+// One row per format, for tests that differ only in it.
+void versionRows()
+{
+    QTest::addColumn<Version>("version");
+    QTest::newRow("jet4") << Version::Jet4;
+    QTest::newRow("jet3") << Version::Jet3;
+}
+
 } // namespace
 
 class TestJetWriter : public QObject
@@ -125,6 +133,8 @@ private slots:
     void roundTrip();
     void textEncoding_data();
     void textEncoding();
+    void everyColumnType_data();
+    void everyColumnType();
     void manyPages_data();
     void manyPages();
     void wideTables_data();
@@ -220,6 +230,50 @@ void TestJetWriter::textEncoding()
     QVERIFY2(jet::writeDatabase(path, {t}, options(version, compress, codePage), &error), qPrintable(error));
     const TableData data = readBack(path, QStringLiteral("T"));
     QCOMPARE(data.rows, (QList<QStringList>{{text}, {QString()}}));
+}
+
+void TestJetWriter::everyColumnType_data()
+{
+    versionRows();
+}
+
+// Each type Access offers for plain data, at its limits and as NULL, read back as the program
+// reads it, and stored under the type code and size that Access gives that type.
+void TestJetWriter::everyColumnType()
+{
+    QFETCH(Version, version);
+    const QString memo = QString(700, QChar(0x7BA1)); // 管: past a Text column, within the page
+    jet::Table t{QStringLiteral("型"),
+                 {{QStringLiteral("yes"), ColumnType::Boolean},  {QStringLiteral("byte"), ColumnType::Byte},
+                  {QStringLiteral("int"), ColumnType::Integer},  {QStringLiteral("long"), ColumnType::Long},
+                  {QStringLiteral("money"), ColumnType::Currency}, {QStringLiteral("single"), ColumnType::Single},
+                  {QStringLiteral("double"), ColumnType::Double}, {QStringLiteral("date"), ColumnType::Date},
+                  {QStringLiteral("text"), ColumnType::Text, 10}, {QStringLiteral("memo"), ColumnType::Memo}},
+                 {{true, 255, -32768, -2147483647 - 1, qlonglong(-12345678), 0.1, 1e-8, 45000.5, QStringLiteral("管"), memo},
+                  {false, 0, 32767, 2147483647, qlonglong(35000), 3.4e38, -0.0, -1.25, QStringLiteral("0123456789"), QStringLiteral("短い")},
+                  {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}}};
+    const QString path = m_dir.filePath(QStringLiteral("types.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(path, {t}, options(version), &error), qPrintable(error));
+
+    const TableData data = readBack(path, t.name);
+    const QString null;
+    QCOMPARE(data.rows,
+             (QList<QStringList>{{"True", "255", "-32768", "-2147483648", "-1234.5678", "0.1", "1E-08", "2023/03/15 12:00:00", "管", memo},
+                                 {"False", "0", "32767", "2147483647", "3.5", "3.4E+38", "-0", "1899/12/29 6:00:00", "0123456789", "短い"},
+                                 {"False", null, null, null, null, null, null, null, null, null}}));
+    ReadError openError = ReadError::None;
+    auto file = AccessFile::open(path, &openError);
+    QVERIFY(file);
+    QList<AccessFile::ColumnInfo> columns;
+    QCOMPARE(file->readColumns(t.name, &columns), ReadError::None);
+    QList<int> types, sizes;
+    for (const AccessFile::ColumnInfo &c : std::as_const(columns)) {
+        types << c.type;
+        sizes << c.size;
+    }
+    QCOMPARE(types, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 12}));
+    QCOMPARE(sizes, (QList<int>{0, 1, 2, 4, 8, 4, 8, 8, version == Version::Jet4 ? 20 : 10, 0}));
 }
 
 void TestJetWriter::manyPages_data()
@@ -318,9 +372,7 @@ void TestJetWriter::wideTables()
 
 void TestJetWriter::catalogAndHeader_data()
 {
-    QTest::addColumn<Version>("version");
-    QTest::newRow("jet4") << Version::Jet4;
-    QTest::newRow("jet3") << Version::Jet3;
+    versionRows();
 }
 
 // What libmdb does not check but Access and other readers need: the masked header, whole pages,
@@ -388,9 +440,7 @@ void TestJetWriter::catalogAndHeader()
 
 void TestJetWriter::commandLineTools_data()
 {
-    QTest::addColumn<Version>("version");
-    QTest::newRow("jet4") << Version::Jet4;
-    QTest::newRow("jet3") << Version::Jet3;
+    versionRows();
 }
 
 void TestJetWriter::commandLineTools()
@@ -431,23 +481,34 @@ void TestJetWriter::rejectsBadInput_data()
         change(t);
         return QList<jet::Table>{t};
     };
-    QTest::newRow("empty table name") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name.clear(); }) << "name is empty";
-    QTest::newRow("table name of 65 characters") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QString(65, QChar(0x8868)); }) << "65 characters";
-    QTest::newRow("name with a dot") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[0].name = QStringLiteral("a.b"); }) << "'.'";
-    QTest::newRow("reserved MSys prefix") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("msysThing"); }) << "reserved";
-    QTest::newRow("duplicate column, other case") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[1].name = QStringLiteral("S"); }) << "appears twice";
-    QTest::newRow("duplicate table") << Version::Jet4 << 932 << (QList<jet::Table>{good, good}) << "appears twice";
-    QTest::newRow("no columns") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns.clear(); t.rows.clear(); }) << "no columns";
-    QTest::newRow("256 characters") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QString(256, QLatin1Char('a')); }) << "256 characters";
-    QTest::newRow("over the column's length") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[0].textLength = 3; t.rows[0][0] = QStringLiteral("abcd"); }) << "at most 3";
-    QTest::newRow("jet3 256 bytes of kana") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QString(128, QChar(0x30A2)); }) << "256 bytes";
-    QTest::newRow("jet3 not in code page 932") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("한국"); }) << "code page 932";
-    QTest::newRow("jet3 name not in code page 1252") << Version::Jet3 << 1252 << with([](jet::Table &t) { t.name = QStringLiteral("表"); }) << "code page 1252";
-    QTest::newRow("jet3 unsupported code page") << Version::Jet3 << 437 << with([](jet::Table &) {}) << "code page 437";
-    QTest::newRow("outside the BMP") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("𠮷"); }) << "Basic Multilingual";
-    QTest::newRow("leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("\uFEFFabc"); }) << "byte order mark";
-    QTest::newRow("text in a Double column") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][1] = QStringLiteral("1.5"); }) << "not a number";
-    QTest::newRow("short row") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0].removeLast(); }) << "1 values for 2 columns";
+    QTest::newRow("empty table name") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name.clear(); }) << "名前が空です";
+    QTest::newRow("table name of 65 characters") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QString(65, QChar(0x8868)); }) << "65 文字";
+    QTest::newRow("name with a dot") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[0].name = QStringLiteral("a.b"); }) << "「.」";
+    QTest::newRow("reserved MSys prefix") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("msysThing"); }) << "MSys";
+    QTest::newRow("duplicate column, other case") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[1].name = QStringLiteral("S"); }) << "同じ名前の列";
+    QTest::newRow("duplicate table") << Version::Jet4 << 932 << (QList<jet::Table>{good, good}) << "同じ名前のテーブル";
+    QTest::newRow("no columns") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns.clear(); t.rows.clear(); }) << "列がありません";
+    QTest::newRow("256 characters") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QString(256, QLatin1Char('a')); }) << "256 文字";
+    QTest::newRow("over the column's length") << Version::Jet4 << 932 << with([](jet::Table &t) { t.columns[0].textLength = 3; t.rows[0][0] = QStringLiteral("abcd"); }) << "3 文字まで";
+    QTest::newRow("jet3 256 bytes of kana") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QString(128, QChar(0x30A2)); }) << "256 バイト";
+    QTest::newRow("jet3 not in code page 932") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("한국"); }) << "コードページ 932 にない文字";
+    QTest::newRow("jet3 name not in code page 1252") << Version::Jet3 << 1252 << with([](jet::Table &t) { t.name = QStringLiteral("表"); }) << "コードページ 1252";
+    QTest::newRow("jet3 unsupported code page") << Version::Jet3 << 437 << with([](jet::Table &) {}) << "コードページ 437";
+    QTest::newRow("jet3 yen sign, read back as backslash") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("¥100"); }) << "「\\」（U+005C）として読み戻されます";
+    QTest::newRow("jet3 wave dash, read back as full-width tilde") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("〜"); }) << "U+301C";
+    QTest::newRow("jet3 name with a yen sign") << Version::Jet3 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("価格¥"); }) << "U+00A5";
+    QTest::newRow("byte out of range") << Version::Jet4 << 932 << with([](jet::Table &t) {
+        t.columns << jet::Column{QStringLiteral("b"), ColumnType::Byte};
+        t.rows[0] << 256;
+    }) << "範囲（0 から 255）";
+    QTest::newRow("text in a Yes/No column") << Version::Jet4 << 932 << with([](jet::Table &t) {
+        t.columns << jet::Column{QStringLiteral("y"), ColumnType::Boolean};
+        t.rows[0] << QStringLiteral("yes");
+    }) << "Yes/No の列";
+    QTest::newRow("outside the BMP") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("𠮷"); }) << "基本多言語面";
+    QTest::newRow("leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("\uFEFFabc"); }) << "U+FEFF";
+    QTest::newRow("text in a Double column") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][1] = QStringLiteral("1.5"); }) << "数値の列に";
+    QTest::newRow("short row") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0].removeLast(); }) << "値が 1 個あります（列は 2 個）";
     QTest::newRow("row longer than a page") << Version::Jet4 << 932 << with([](jet::Table &t) {
         t.columns.clear();
         t.rows = {{}};
@@ -455,7 +516,7 @@ void TestJetWriter::rejectsBadInput_data()
             t.columns << jet::Column{QStringLiteral("c%1").arg(c), ColumnType::Text, 255};
             t.rows[0] << QString(255, QChar(0x30A2));
         }
-    }) << "a page holds at most";
+    }) << "1 ページに";
 }
 
 void TestJetWriter::rejectsBadInput()

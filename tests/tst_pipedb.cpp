@@ -1,14 +1,24 @@
-// pipe-db as users run it: CSV folders built into Access files and exported back, the errors
-// it reports for bad input, and the CSV reading underneath.
+// pipe-db as users run it: CSV folders built into Access files and exported back, the checks
+// against what the program reads, the messages for bad input, and the CSV reading underneath.
+#include "check.h"
 #include "csv.h"
-#include "pipedb.h"
+#include "jetwriter.h"
+#include "schema.h"
+#include "types.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +47,52 @@ Run run(const QString &program, const QStringList &args)
 
 Run pipeDb(const QStringList &args) { return run(QStringLiteral(PIPE_DB_PROGRAM), args); }
 
+// pipe-db build, then an export of what it built; the first run that fails is returned.
+Run buildThenExport(const QString &in, const QString &db, const QString &out, const QStringList &buildOptions)
+{
+    Run r = pipeDb(QStringList{QStringLiteral("build"), in, QStringLiteral("-o"), db} + buildOptions);
+    if (r.exitCode == 0)
+        r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
+    return r;
+}
+
+// pipe-db started with arguments as raw bytes: QProcess would have to pass them through QString,
+// which a name that is not UTF-8 does not survive.
+Run pipeDbBytes(const QList<QByteArray> &args, const QByteArray &scratch)
+{
+    const QByteArray outPath = scratch + "/stdout", errPath = scratch + "/stderr";
+    Run r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        QList<QByteArray> storage{QByteArray(PIPE_DB_PROGRAM)};
+        storage += args;
+        std::vector<char *> argv;
+        for (QByteArray &a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return r;
+    r.exitCode = WEXITSTATUS(status);
+    QFile out(QString::fromUtf8(outPath)), err(QString::fromUtf8(errPath));
+    if (out.open(QIODevice::ReadOnly))
+        r.out = QString::fromUtf8(out.readAll());
+    if (err.open(QIODevice::ReadOnly))
+        r.err = QString::fromUtf8(err.readAll());
+    return r;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     f.write(bytes);
 }
 
@@ -48,6 +100,56 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// QTemporaryDir cannot remove what it cannot name as text.
+void removeTree(const QByteArray &path)
+{
+    ::nftw(path.constData(), [](const char *p, const struct stat *, int, FTW *) { return ::remove(p); }, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool writeBytePath(const QByteArray &path, const QByteArray &data)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    return ::close(fd) == 0 && ok;
+}
+
+const QString jisDir = QStringLiteral(PIPE_SOURCE_DIR "/data/jis");
+
+QStringList handbookCsvNames()
+{
+    QStringList names = schema::tableNames();
+    names.replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(".csv"));
+    names.sort();
+    return names;
+}
+
+// The five tables with every column the pages read, sizes ascending and numbers throughout.
+QList<jet::Table> handbookTables(int rows = 3)
+{
+    QList<jet::Table> tables;
+    for (const schema::Table &s : schema::tables()) {
+        jet::Table t;
+        t.name = s.name;
+        for (const schema::Column &c : s.columns)
+            t.columns << jet::Column{c.name, c.kind == schema::Kind::NominalSize ? jet::ColumnType::Text : jet::ColumnType::Double};
+        for (int r = 0; r < rows; ++r) {
+            QList<QVariant> row;
+            for (qsizetype c = 0; c < s.columns.size(); ++c)
+                row << (c == 0 ? QVariant(QString::number(15 + 5 * r)) : c == 1 ? QVariant(QStringLiteral("%1/4").arg(r + 1)) : QVariant(r * 100 + c + 0.5));
+            t.rows << row;
+        }
+        tables << t;
+    }
+    return tables;
+}
+
+jet::Table &tableNamed(QList<jet::Table> &tables, const QString &name)
+{
+    return *std::find_if(tables.begin(), tables.end(), [&](const jet::Table &t) { return t.name == name; });
 }
 
 // Files as `pipe-db export` writes them: shortest number texts, fields quoted only when needed,
@@ -58,12 +160,12 @@ QHash<QString, QByteArray> roundTripFiles(bool jet3)
     const QByteArray longText = jet3 ? QString(127, QChar(0x30A2)).toUtf8() + "x" : QString(255, QChar(0x5BF8)).toUtf8(); // 寸
     files[QStringLiteral("パイプ")] =
         "Ａ,Ｂ,Ｄ,SGP_t,備考\n"
-        "15,1/2,21.7,2.8,溶接式\n"
         "6,1/8,0.1,,\n"
         "8,1/4,0.0000001,-0,\"カンマ, と \"\"引用符\"\"\n改行\"\n"
         "10,3/8,12345678.9,1E-08," + longText + "\n"
         ",,,,\n"
-        "0015,20x15,-21.75,1E+20," + QByteArray(255, 'z') + "\n";
+        "0015,20x15,-21.75,1E+20," + QByteArray(255, 'z') + "\n"
+        "15,1/2,21.7,2.8,溶接式\n";
     files[QStringLiteral("空の表")] = "名前,値\n";
     QByteArray big = "番号,寸法,名称\n";
     for (int r = 0; r < 5000; ++r)
@@ -72,7 +174,11 @@ QHash<QString, QByteArray> roundTripFiles(bool jet3)
     return files;
 }
 
+using TableChange = std::function<void(QList<jet::Table> &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TableChange)
 
 class TestPipeDb : public QObject
 {
@@ -81,14 +187,21 @@ class TestPipeDb : public QObject
 private slots:
     void roundTrip_data();
     void roundTrip();
-    void columnTypes();
+    void statedTypesRoundTrip();
+    void realFileRoundTrip();
     void sampleData();
-    void rejectsBadInput_data();
-    void rejectsBadInput();
+    void csvInput_data();
+    void csvInput();
+    void knownTablesOnly();
+    void checkDatabase_data();
+    void checkDatabase();
+    void exportRefusesUsedFolder();
     void exportErrors();
+    void bytePaths();
     void commandLine_data();
     void commandLine();
-    void progressForLargeInput();
+    void sizeOrder_data();
+    void sizeOrder();
     void parseCsv_data();
     void parseCsv();
 };
@@ -112,14 +225,10 @@ void TestPipeDb::roundTrip()
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         writeFile(in + QLatin1Char('/') + it.key() + QStringLiteral(".csv"), it.value());
 
-    QStringList buildArgs{QStringLiteral("build"), in, QStringLiteral("-o"), db};
-    if (jet3)
-        buildArgs << QStringLiteral("--jet3");
-    Run r = pipeDb(buildArgs);
+    const QStringList jet3Option = jet3 ? QStringList{QStringLiteral("--jet3")} : QStringList();
+    Run r = buildThenExport(in, db, out, QStringList{QStringLiteral("--all")} + jet3Option);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
-    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(QDir(out).entryList(QDir::Files).size(), files.size());
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), files.size() + 1); // and types.csv
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         QCOMPARE(QString::fromUtf8(readFile(out + QLatin1Char('/') + it.key() + QStringLiteral(".csv"))), QString::fromUtf8(it.value()));
 
@@ -141,7 +250,7 @@ void TestPipeDb::roundTrip()
                 const QString &b = ours[i].fields[c];
                 double x, y;
                 // mdb-export prints doubles with %.16g: compare them as numbers.
-                if (c > 0 && i > 0 && pipedb::parseNumber(b, &y) && pipedb::parseNumber(a, &x) && !pipedb::isAlwaysText(ours[0].fields[c]))
+                if (i > 0 && !pipedb::isNominalSize(ours[0].fields[c]) && pipedb::parseNumber(b, &y) && pipedb::parseNumber(a, &x))
                     QCOMPARE(x, y);
                 else
                     QCOMPARE(a, b);
@@ -150,49 +259,83 @@ void TestPipeDb::roundTrip()
     }
 }
 
-void TestPipeDb::columnTypes()
+// types.csv keeps each column's type through a build and an export, and with it the values'
+// texts: a Text column keeps "21.70" as written, a Double column would give "21.7".
+void TestPipeDb::statedTypesRoundTrip()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("t.csv")),
-              "Ａ,Ｂ,num,mixed,empty,exp,signs,fraction\n"
-              "15,1,1,1,,1E+20,+1,1/2\n"
-              "20,2,2.5,x,,2e-3,-.5,3/4\n");
-    const QString db = dir.filePath(QStringLiteral("t.mdb"));
-    QCOMPARE(pipeDb({QStringLiteral("build"), dir.path(), QStringLiteral("-o"), db}).exitCode, 0);
-    const QString schema = run(QStringLiteral("mdb-schema"), {db}).out;
-    const QList<std::pair<QString, QString>> expected = {
-        {QStringLiteral("Ａ"), QStringLiteral("Text")},   {QStringLiteral("Ｂ"), QStringLiteral("Text")},
-        {QStringLiteral("num"), QStringLiteral("Double")}, {QStringLiteral("mixed"), QStringLiteral("Text")},
-        {QStringLiteral("empty"), QStringLiteral("Double")}, {QStringLiteral("exp"), QStringLiteral("Double")},
-        {QStringLiteral("signs"), QStringLiteral("Double")}, {QStringLiteral("fraction"), QStringLiteral("Text")},
-    };
-    for (const auto &[column, type] : expected)
-        QVERIFY2(schema.contains(QRegularExpression(QStringLiteral("\\[%1\\]\\s+%2").arg(column, type))), qPrintable(column + QLatin1Char('\n') + schema));
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    const QByteArray memo = QString(400, QChar(0x7BA1)).toUtf8();
+    const QByteArray table = "名,可否,小,整,長,通貨,単,倍,日付,文,長文\n"
+                             "a,True,0,-32768,-2147483648,-922337203685477.5808,0.1,1E-08,1899/12/29 6:00:00,21.70,短い\n"
+                             "b,False,255,32767,2147483647,3.5,3.4E+38,-0,2024/02/29,0015," + memo + "\n"
+                             ",False,,,,,,,,,\n";
+    const QByteArray types = "テーブル,列,型\n"
+                             "型,名,Text(10)\n型,可否,YesNo\n型,小,Byte\n型,整,Integer\n型,長,Long\n型,通貨,Currency\n"
+                             "型,単,Single\n型,倍,Double\n型,日付,Date\n型,文,Text(255)\n型,長文,Memo\n";
+    writeFile(in + QStringLiteral("/型.csv"), table);
+    writeFile(in + QStringLiteral("/types.csv"), types);
+    for (bool jet3 : {false, true}) {
+        const QString db = dir.filePath(jet3 ? QStringLiteral("t3.mdb") : QStringLiteral("t4.mdb"));
+        const QString out = dir.filePath(jet3 ? QStringLiteral("out3") : QStringLiteral("out4"));
+        const Run r = buildThenExport(in, db, out, jet3 ? QStringList{QStringLiteral("--all"), QStringLiteral("--jet3")} : QStringList{QStringLiteral("--all")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/型.csv"))), QString::fromUtf8(table));
+        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/types.csv"))), QString::fromUtf8(types));
+    }
 }
 
-// The shipped JIS tables build, and every value comes back: text as written, numbers as the same
-// double (the files write "2.0", the database gives "2").
+// A file Access 97 made, with a column of every plain type, survives export, build and export.
+void TestPipeDb::realFileRoundTrip()
+{
+    const QString source = QStringLiteral(PIPE_SHARED_DIR "/real-mdb/testV1997.mdb");
+    if (!QFileInfo::exists(source))
+        QSKIP("the Access-made sample files are not present");
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first")), second = dir.filePath(QStringLiteral("second"));
+    const QString db = dir.filePath(QStringLiteral("again.mdb"));
+    Run r = pipeDb({QStringLiteral("export"), source, QStringLiteral("-o"), first});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(readFile(first + QStringLiteral("/types.csv")).contains("Table1,C,Byte\nTable1,D,Integer\nTable1,E,Long\nTable1,F,Double\n"
+                                                                       "Table1,G,Date\nTable1,H,Currency\nTable1,I,YesNo\n"),
+             readFile(first + QStringLiteral("/types.csv")).constData());
+    r = buildThenExport(first, db, second, {QStringLiteral("--all")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList files = QDir(first).entryList(QDir::Files);
+    QCOMPARE(QDir(second).entryList(QDir::Files), files);
+    for (const QString &f : files)
+        QCOMPARE(readFile(second + QLatin1Char('/') + f), readFile(first + QLatin1Char('/') + f));
+}
+
+// The shipped JIS tables build without a word of warning, and every value comes back: text as
+// written, numbers as the same double (the files write "2.0", the database gives "2").
 void TestPipeDb::sampleData()
 {
     QTemporaryDir dir;
-    const QString jis = QStringLiteral(PIPE_SOURCE_DIR "/data/jis");
     for (bool jet3 : {false, true}) {
         const QString db = dir.filePath(jet3 ? QStringLiteral("jet3.mdb") : QStringLiteral("jet4.mdb"));
         const QString out = dir.filePath(jet3 ? QStringLiteral("out3") : QStringLiteral("out4"));
-        QStringList args{QStringLiteral("build"), jis, QStringLiteral("-o"), db};
+        QStringList args{QStringLiteral("build"), jisDir, QStringLiteral("-o"), db, QStringLiteral("-q")};
         if (jet3)
             args << QStringLiteral("--jet3");
         Run r = pipeDb(args);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        r = pipeDb({QStringLiteral("check"), db});
+        QCOMPARE(r.out, db + QStringLiteral(": 問題は見つかりませんでした\n"));
+        QCOMPARE(r.exitCode, 0);
         r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        const QStringList tables{QStringLiteral("エルボ"), QStringLiteral("パイプ"), QStringLiteral("レジューサ"),
-                                 QStringLiteral("同径チー"), QStringLiteral("異径チー")};
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList(tables).replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(".csv")));
-        for (const QString &t : tables) {
+        QStringList written = QDir(out).entryList(QDir::Files);
+        written.sort();
+        QStringList expected = handbookCsvNames() << QStringLiteral("types.csv");
+        expected.sort();
+        QCOMPARE(written, expected);
+        for (const QString &t : schema::tableNames()) {
             QList<csv::Record> source, back;
             csv::ParseError error;
-            QVERIFY(csv::parse(readFile(jis + QLatin1Char('/') + t + QStringLiteral(".csv")), &source, &error));
+            QVERIFY(csv::parse(readFile(jisDir + QLatin1Char('/') + t + QStringLiteral(".csv")), &source, &error));
             QVERIFY(csv::parse(readFile(out + QLatin1Char('/') + t + QStringLiteral(".csv")), &back, &error));
             QCOMPARE(back.size(), source.size());
             for (int i = 0; i < source.size(); ++i)
@@ -200,7 +343,7 @@ void TestPipeDb::sampleData()
                     const QString &a = source[i].fields[c];
                     const QString &b = back[i].fields.value(c);
                     double x, y;
-                    if (i > 0 && !pipedb::isAlwaysText(source[0].fields[c]) && pipedb::parseNumber(a, &x)) {
+                    if (i > 0 && !pipedb::isNominalSize(source[0].fields[c]) && pipedb::parseNumber(a, &x)) {
                         QVERIFY2(pipedb::parseNumber(b, &y) && x == y, qPrintable(t + QLatin1Char(' ') + a + QLatin1String(" -> ") + b));
                     } else {
                         QCOMPARE(b, a);
@@ -208,75 +351,373 @@ void TestPipeDb::sampleData()
                 }
         }
     }
+    const Run r = pipeDb({QStringLiteral("check"), jisDir, QStringLiteral("-q")});
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.exitCode, 0);
 }
 
-void TestPipeDb::rejectsBadInput_data()
+// One CSV file built as spreadsheets and editors leave it. `message` is a line pipe-db must
+// print, %F standing for the file's path; `exported`, when given, is the table exported again.
+void TestPipeDb::csvInput_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("jet3");
-    QTest::addColumn<int>("line"); // 0: the message names the file only
+    QTest::addColumn<QByteArray>("types"); // types.csv beside it, if any
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("exported");
 
-    QTest::newRow("ragged row") << "t.csv" << QByteArray("a,b\n1,2\n3\n4,5\n") << false << 3 << "1 fields; the header has 2";
-    QTest::newRow("too many fields") << "t.csv" << QByteArray("a,b\n1,2,3\n") << false << 2 << "3 fields";
-    QTest::newRow("duplicate column") << "t.csv" << QByteArray("Ｄ,x,Ｄ\n1,2,3\n") << false << 1 << "appears twice";
-    QTest::newRow("duplicate ignoring case") << "t.csv" << QByteArray("abc,ABC\n1,2\n") << false << 1 << "appears twice";
-    QTest::newRow("empty column name") << "t.csv" << QByteArray("a,,c\n1,2,3\n") << false << 1 << "column 2 has no name";
-    QTest::newRow("column name of 65") << "t.csv" << QByteArray("a," + QByteArray(65, 'n') + "\n1,2\n") << false << 1 << "65 characters";
-    QTest::newRow("text of 256") << "t.csv" << QByteArray("a,b\n1,x\n2," + QByteArray(256, 'y') + "\n") << false << 3 << "256 characters";
-    QTest::newRow("jet3 text of 256 bytes") << "t.csv" << QByteArray("a,b\n1,x\n2," + QString(128, QChar(0x30A2)).toUtf8() + "\n") << true << 3 << "256 bytes";
-    QTest::newRow("invalid UTF-8") << "t.csv" << QByteArray("a,b\n1,x\n2,\xff\xfe\n") << false << 3 << "not valid UTF-8";
-    QTest::newRow("overlong UTF-8") << "t.csv" << QByteArray("a,b\n1,\xc0\xaf\n") << false << 2 << "not valid UTF-8";
-    QTest::newRow("jet3 not in code page 932") << "t.csv" << QByteArray("a,b\n1,x\n2,한국\n") << true << 3 << "code page 932";
-    QTest::newRow("jet3 name not in code page 932") << "t.csv" << QByteArray("a,ü\n1,2\n") << true << 1 << "code page 932";
-    QTest::newRow("line after a quoted line break") << "t.csv" << QByteArray("a,b\n\"x\ny\",1\n2\n") << false << 4 << "1 fields";
-    QTest::newRow("unclosed quote") << "t.csv" << QByteArray("a,b\n1,2\n3,\"open\n4,5\n") << false << 3 << "not closed";
-    QTest::newRow("quote inside a field") << "t.csv" << QByteArray("a,b\n1,2\"3\n") << false << 2 << "quote inside";
-    QTest::newRow("empty file") << "t.csv" << QByteArray() << false << 0 << "file is empty";
-    QTest::newRow("table name of 65") << QString(65, QChar(0x8868)) + ".csv" << QByteArray("a\n1\n") << false << 0 << "65 characters";
-    QTest::newRow("row over a page") << "t.csv"
+    const QString tee = QStringLiteral("同径チー.csv");
+    const QByteArray teeCsv = "Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7,25.4\n20,3/4,28.6,27.2,28.6\n";
+    const QByteArray none;
+    const QStringList plain;
+    const QStringList jet3{QStringLiteral("--jet3")};
+    const QStringList all{QStringLiteral("--all")};
+
+    // Encodings and line ends: all read alike, and the progress line names the encoding.
+    QTest::newRow("UTF-8, LF") << tee << teeCsv << none << plain << 0 << "%F: 2 行を読みました（UTF-8）" << teeCsv;
+    QTest::newRow("UTF-8 with BOM, CRLF") << tee << QByteArray("\xEF\xBB\xBF" + QByteArray(teeCsv).replace("\n", "\r\n")) << none << plain << 0
+                                          << "%F: 2 行を読みました（UTF-8（BOM 付き））" << teeCsv;
+    const QByteArray teeHeader932 = "\x82\x60,\x82\x61,\x82\x62,\x82\x63,\x82\x6c"; // Ａ,Ｂ,Ｃ,Ｄ,Ｍ
+    QTest::newRow("code page 932, CR") << tee << QByteArray(teeHeader932 + "\r15,1/2,25.4,21.7,25.4\r20,3/4,28.6,27.2,28.6\r") << none << plain << 0
+                                       << "%F: 2 行を読みました（CP932）" << teeCsv;
+    QTest::newRow("no line end at the end") << tee << teeCsv.chopped(1) << none << plain << 0 << "%F: 2 行を読みました" << teeCsv;
+    QTest::newRow("not UTF-8, not 932") << tee << QByteArray(teeHeader932 + "\n15,1/2,25.4,21.7,25.4\n25,1,\xFF\xFE,34.0,38.1\n") << none << plain << 1
+                                        << "%F:3: エラー: UTF-8 としてもコードページ 932（Shift_JIS）としても読めないバイト（0xff）があります" << none;
+    QTest::newRow("UTF-8 with one damaged byte") << tee << QByteArray(teeCsv + "25,1,38.1,\xE3\x81,38.1\n") << none << plain << 1
+                                                 << "%F:4: エラー: UTF-8 として読めないバイト（0xe3）があります" << none;
+
+    // Rows a spreadsheet leaves behind.
+    QTest::newRow("trailing spreadsheet rows") << tee << QByteArray(teeCsv + ",,,,\r\n,,,,\r\n") << none << plain << 0
+                                               << "%F:4: 注: 末尾の空の行を 2 行読み飛ばしました" << teeCsv;
+    QTest::newRow("trailing blank lines") << tee << QByteArray(teeCsv + "\n\n") << none << plain << 0 << "%F:4: 注: 末尾の空の行を 2 行読み飛ばしました" << teeCsv;
+    QTest::newRow("empty row inside") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7,25.4\n,,,,\n20,3/4,28.6,27.2,28.6\n") << none << plain << 0
+                                      << "%F:3: 警告: 空の行です（値が一つもありません）" << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7,25.4\n,,,,\n20,3/4,28.6,27.2,28.6\n");
+
+    // A cell that breaks a column of numbers is named, not turned into a text column.
+    QTest::newRow("full-width digits") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7,25.4\n20,3/4,28.6,２７.２,28.6\n") << none << plain << 1
+                                       << "%F:3: エラー: 列「Ｄ」: 「２７.２」は数値ではありません（全角の文字が混じっています。「27.2」のつもりなら半角で書いてください）" << none;
+    QTest::newRow("a stray unit") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4mm,21.7,25.4\n") << none << plain << 1
+                                  << "%F:2: エラー: 列「Ｃ」: 「25.4mm」は数値ではありません（数値のあとに「mm」が付いています。単位などは書かないでください）" << none;
+    QTest::newRow("mostly numbers, other table") << "寸法.csv" << QByteArray("番号,値\n1,10\n2,20\n3,約30\n") << none << all << 1
+                                                 << "%F:4: エラー: 列「値」: 「約30」は数値ではありません。文字の列にするなら types.csv でこの列を Text にしてください" << none;
+    QTest::newRow("mostly text, other table") << "寸法.csv" << QByteArray("番号,値\n1,小\n2,大\n3,30\n") << none << all << 0 << "%F: 3 行を読みました"
+                                              << QByteArray("番号,値\n1,小\n2,大\n3,30\n");
+    QTest::newRow("stated Text keeps the written form") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.40,21.7,25.4\n") << QByteArray("テーブル,列,型\n同径チー,Ｃ,Text(20)\n")
+                                                        << plain << 0 << "%F: 1 行を読みました" << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.40,21.7,25.4\n");
+
+    // Names that look right and are not: pointed out with the name they should be.
+    QTest::newRow("ASCII D for Ｄ") << tee << QByteArray("Ａ,Ｂ,Ｃ,D,Ｍ\n15,1/2,25.4,21.7,25.4\n") << none << plain << 0
+                                    << "%F:1: 警告: 列「Ｄ」がありません。「D」がそれらしい名前です（全角と半角が違います）" << none;
+    QTest::newRow("trailing blank") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ \n15,1/2,25.4,21.7,25.4\n") << none << plain << 0
+                                    << "%F:1: 警告: 列「Ｍ」がありません。「Ｍ 」がそれらしい名前です（前後に空白があります）" << none;
+    QTest::newRow("letter case") << "パイプ.csv" << QByteArray("Ａ,Ｂ,Ｄ,sgp_Da\n15,1/2,21.7,16.1\n") << none << plain << 0
+                                 << "%F:1: 警告: 列「SGP_Da」がありません。「sgp_Da」がそれらしい名前です（大文字と小文字が違います）" << none;
+    QTest::newRow("decomposed header") << tee << QStringLiteral("Ａ,Ｂ,Ｃ,Ｄ,Ｍ,ハ\u309A\n15,1/2,25.4,21.7,25.4,1\n").toUtf8() << none << plain << 0
+                                       << "%F:1: 注: 列名「パ」は濁点などが分かれた形（NFD）だったので、まとめた形（NFC）にしました"
+                                       << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ,パ\n15,1/2,25.4,21.7,25.4,1\n");
+
+    // Characters code page 932 cannot hold one to one, refused where they stand.
+    QTest::newRow("yen sign, Access 97") << "エルボ.csv" << QByteArray("Ａ,Ｂ,備考\n15,1/2,¥100\n") << none << jet3 << 1
+                                         << "%F:2: エラー: 列「備考」: 「¥」（U+00A5）はコードページ 932 では「\\」（U+005C）として読み戻されます" << none;
+    QTest::newRow("wave dash, Access 97") << "エルボ.csv" << QByteArray("Ａ,Ｂ,備考\n15,1/2,1〜2\n") << none << jet3 << 1
+                                          << "%F:2: エラー: 列「備考」: 「〜」（U+301C）はコードページ 932 では「～」（U+FF5E）として読み戻されます" << none;
+    QTest::newRow("Korean, Access 97") << "エルボ.csv" << QByteArray("Ａ,Ｂ,備考\n15,1/2,한\n") << none << jet3 << 1
+                                       << "%F:2: エラー: 列「備考」: 「한」（U+D55C）はコードページ 932 にない文字です" << none;
+    QTest::newRow("yen sign in a name, Access 97") << "エルボ.csv" << QByteArray("Ａ,Ｂ,価格¥\n15,1/2,1\n") << none << jet3 << 1
+                                                   << "%F:1: エラー: 列名「価格¥」: 「¥」（U+00A5）はコードページ 932 では「\\」（U+005C）として読み戻されます" << none;
+    QTest::newRow("yen sign, Access 2000") << "エルボ.csv" << QByteArray("Ａ,Ｂ,備考\n15,1/2,¥100 〜\n") << none << plain << 0 << "%F: 1 行を読みました"
+                                           << QByteArray("Ａ,Ｂ,備考\n15,1/2,¥100 〜\n");
+
+    // Nominal sizes.
+    QTest::newRow("empty Ａ") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7,25.4\n,3/4,28.6,27.2,28.6\n") << none << plain << 0
+                              << "%F:3: 警告: 列「Ａ」: 呼び径が空です" << none;
+    QTest::newRow("sizes out of order") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n20,3/4,28.6,27.2,28.6\n15,1/2,25.4,21.7,25.4\n") << none << plain << 0
+                                        << "%F:3: 警告: 呼び径が昇順になっていません（「15」が「20」のあとにあります）" << none;
+
+    // What the file itself gets wrong.
+    QTest::newRow("ragged row") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,1/2,25.4,21.7\n") << none << plain << 1
+                                << "%F:2: エラー: フィールドが 4 個あります（1 行目の列は 5 個）" << none;
+    QTest::newRow("line after a quoted line break") << tee << QByteArray("Ａ,Ｂ,Ｃ,Ｄ,Ｍ\n15,\"1\n/2\",25.4,21.7,25.4\n20\n") << none << plain << 1
+                                                    << "%F:4: エラー: フィールドが 1 個あります" << none;
+    QTest::newRow("duplicate column, other case") << "x.csv" << QByteArray("abc,ABC\n1,2\n") << none << all << 1
+                                                  << "%F:1: エラー: 列名「ABC」が二つあります（大文字と小文字は区別されません）" << none;
+    QTest::newRow("empty column name") << tee << QByteArray("Ａ,,Ｃ\n1,2,3\n") << none << plain << 1 << "%F:1: エラー: 2 番目の列に名前がありません" << none;
+    QTest::newRow("column name of 65") << "x.csv" << QByteArray("a," + QByteArray(65, 'n') + "\n1,2\n") << none << all << 1
+                                       << "%F:1: エラー: 列名「" + QString(65, QLatin1Char('n')) + "」: 名前が 65 文字あります（64 文字まで）" << none;
+    QTest::newRow("text of 256") << "x.csv" << QByteArray("a,b\n1,x\n2," + QByteArray(256, 'y') + "\n") << none << all << 1
+                                 << "%F:3: エラー: 列「b」: 値が 256 文字あります（この列は 255 文字まで）。長い文章は types.csv でこの列を Memo にしてください" << none;
+    QTest::newRow("Access 97 text of 256 bytes") << "x.csv" << QByteArray("a,b\n1,x\n2," + QString(128, QChar(0x30A2)).toUtf8() + "\n") << none
+                                                 << QStringList{QStringLiteral("--all"), QStringLiteral("--jet3")} << 1
+                                                 << "%F:3: エラー: 列「b」: 値がコードページ 932 で 256 バイトになります（この列は 255 バイトまで）" << none;
+    QTest::newRow("unclosed quote") << tee << QByteArray("Ａ,Ｂ\n1,2\n3,\"open\n4,5\n") << none << plain << 1
+                                    << "%F:3: エラー: 引用符で始まるフィールドが閉じていません" << none;
+    QTest::newRow("quote inside a field") << tee << QByteArray("Ａ,Ｂ\n1,2\"3\n") << none << plain << 1
+                                          << "%F:2: エラー: 引用符で囲まれていないフィールドに引用符があります" << none;
+    QTest::newRow("empty file") << tee << QByteArray() << none << plain << 1 << "%F: エラー: ファイルが空です。1 行目に列の名前を書いてください" << none;
+    QTest::newRow("table name of 65") << QString(65, QChar(0x8868)) + ".csv" << QByteArray("a\n1\n") << none << all << 1
+                                      << "%F: エラー: テーブル名「" + QString(65, QChar(0x8868)) + "」: 名前が 65 文字あります（64 文字まで）" << none;
+    QTest::newRow("row over a page") << "x.csv"
                                      << QByteArray("a,b,c,d,e,f,g,h,i\n1,2,3,4,5,6,7,8,9\n" + (QString(255, QChar(0x5BF8)) + QLatin1Char(',')).repeated(8).toUtf8()
                                                    + QString(255, QChar(0x5BF8)).toUtf8() + "\n")
-                                     << false << 3 << "a page holds at most";
+                                     << none << all << 1 << "%F:3: エラー: 行が" << none;
+
+    // types.csv.
+    QTest::newRow("types.csv, unknown type") << tee << teeCsv << QByteArray("テーブル,列,型\n同径チー,Ｃ,Float\n") << plain << 1
+                                             << "%T:2: エラー: 型「Float」は使えません（Text、Text(長さ)、Memo、Byte、Integer、Long、Single、Double、Currency、Date、YesNo のどれか）" << none;
+    QTest::newRow("types.csv, wrong header") << tee << teeCsv << QByteArray("table,col\n") << plain << 1 << "%T:1: エラー: 1 行目は「テーブル,列,型」にしてください" << none;
+    QTest::newRow("types.csv, twice") << tee << teeCsv << QByteArray("テーブル,列,型\n同径チー,Ｃ,Double\n同径チー,Ｃ,Text\n") << plain << 1
+                                      << "%T:3: エラー: テーブル「同径チー」の列「Ｃ」の型は 2 行目でも決めています" << none;
+    QTest::newRow("types.csv, no such column") << tee << teeCsv << QByteArray("テーブル,列,型\n同径チー,Ｘ,Double\n") << plain << 0
+                                               << "%T:2: 警告: テーブル「同径チー」に列「Ｘ」はありません" << teeCsv;
+    QTest::newRow("types.csv, a value not of the type") << tee << teeCsv << QByteArray("テーブル,列,型\n同径チー,Ｃ,Integer\n") << plain << 1
+                                                        << "%F:2: エラー: 列「Ｃ」: 「25.4」は Integer の値（-32768 から 32767 の整数）ではありません" << none;
 }
 
-void TestPipeDb::rejectsBadInput()
+void TestPipeDb::csvInput()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
-    QFETCH(bool, jet3);
-    QFETCH(int, line);
+    QFETCH(QByteArray, types);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QFETCH(QByteArray, exported);
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in"));
     QDir().mkpath(in);
     writeFile(in + QLatin1Char('/') + file, content);
-    writeFile(in + QStringLiteral("/good.csv"), "x,y\n1,2\n"); // a good file does not rescue a bad one
+    if (!types.isEmpty())
+        writeFile(in + QStringLiteral("/types.csv"), types);
     const QString db = dir.filePath(QStringLiteral("out.mdb"));
-    QStringList args{QStringLiteral("build"), in, QStringLiteral("-o"), db};
-    if (jet3)
-        args << QStringLiteral("--jet3");
-    const Run r = pipeDb(args);
+    const Run r = pipeDb(QStringList{QStringLiteral("build"), in, QStringLiteral("-o"), db} + options);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    const QString line = QString(message).replace(QStringLiteral("%F"), in + QLatin1Char('/') + file).replace(QStringLiteral("%T"), in + QStringLiteral("/types.csv"));
+    QVERIFY2(r.err.contains(line), qPrintable(QStringLiteral("expected: %1\ngot:\n%2").arg(line, r.err)));
+    if (exitCode != 0) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()); // nothing written, no temporary left
+        return;
+    }
+    if (!exported.isEmpty()) {
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out}).exitCode, 0);
+        QCOMPARE(QString::fromUtf8(readFile(out + QLatin1Char('/') + QString(file).normalized(QString::NormalizationForm_C))),
+                 QString::fromUtf8(exported));
+    }
+}
+
+// build takes the five tables and names every other CSV file it leaves; --all takes them too.
+// A file name macOS wrote decomposed still gives its table.
+void TestPipeDb::knownTablesOnly()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames()) {
+        const QString target = name == QStringLiteral("パイプ.csv") ? name.normalized(QString::NormalizationForm_D) : name;
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + target));
+    }
+    writeFile(in + QStringLiteral("/メモ.csv"), "a,b\n1,2\n");
+    writeFile(in + QStringLiteral("/notes.txt"), "not a table");
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    Run r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), db});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(in + QStringLiteral("/メモ.csv: 注: 5 つのテーブルのどれでもないので読み飛ばします（すべて読むには --all）\n")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral(": 注: ファイル名は濁点などが分かれた形（NFD）なので、まとめた形（NFC）のテーブル「パイプ」として読みます\n")),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(QStringLiteral("notes.txt")));
+    QVERIFY(!r.err.contains(QStringLiteral("警告")));
+    QCOMPARE(run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), db}).out, QStringLiteral("エルボ\nパイプ\nレジューサ\n同径チー\n異径チー\n"));
+
+    r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), db, QStringLiteral("--all")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), db}).out.contains(QStringLiteral("メモ\n")));
+
+    // A folder without any of the five is refused rather than built into an empty file.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    writeFile(other + QStringLiteral("/メモ.csv"), "a,b\n1,2\n");
+    r = pipeDb({QStringLiteral("build"), other, QStringLiteral("-o"), dir.filePath(QStringLiteral("none.mdb"))});
     QCOMPARE(r.exitCode, 1);
-    const QString where = in + QLatin1Char('/') + file + (line ? QStringLiteral(":%1: ").arg(line) : QStringLiteral(": "));
-    QVERIFY2(r.err.startsWith(QStringLiteral("pipe-db: ") + where), qPrintable(r.err));
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY2(r.err.contains(other + QStringLiteral(": エラー: 5 つのテーブルの CSV ファイルが一つもありません")), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("none.mdb"))));
+}
+
+// check on a database: what the pages would miss, one line each, at table.column row N.
+void TestPipeDb::checkDatabase_data()
+{
+    using Change = TableChange;
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("lines"); // %F: the database
+
+    QTest::newRow("clean") << Change([](QList<jet::Table> &) {}) << QStringList{"%F: 問題は見つかりませんでした"};
+    QTest::newRow("a column missing") << Change([](QList<jet::Table> &t) {
+        jet::Table &elbow = tableNamed(t, QStringLiteral("エルボ"));
+        elbow.columns.removeAt(6);
+        for (QList<QVariant> &row : elbow.rows)
+            row.removeAt(6);
+    }) << QStringList{"%F: エルボ: 警告: 列「Ｋ」がありません", "%F: 問題が 1 件あります"};
+    QTest::newRow("table name decomposed") << Change([](QList<jet::Table> &t) {
+        tableNamed(t, QStringLiteral("パイプ")).name = QStringLiteral("パイプ").normalized(QString::NormalizationForm_D);
+    }) << QStringList{"%F: 警告: テーブル「パイプ」がありません。「" + QStringLiteral("パイプ").normalized(QString::NormalizationForm_D)
+                          + "」がそれらしい名前です（濁点などが分かれた形（NFD）です）",
+                      "%F: 問題が 1 件あります"};
+    QTest::newRow("half-width table name") << Change([](QList<jet::Table> &t) { tableNamed(t, QStringLiteral("エルボ")).name = QStringLiteral("ｴﾙﾎﾞ"); })
+                                           << QStringList{"%F: 警告: テーブル「エルボ」がありません。「ｴﾙﾎﾞ」がそれらしい名前です（全角と半角が違います）"};
+    QTest::newRow("text where a number belongs") << Change([](QList<jet::Table> &t) {
+        jet::Table &tee = tableNamed(t, QStringLiteral("同径チー"));
+        tee.columns[3].type = jet::ColumnType::Text;
+        tee.rows[0][3] = QStringLiteral("21.7");
+        tee.rows[1][3] = QStringLiteral("２７.２");
+        tee.rows[2][3] = QVariant();
+    }) << QStringList{"%F: 同径チー.Ｄ 2 行目: 警告: 「２７.２」は数値ではありません（全角の文字が混じっています。「27.2」のつもりなら半角で書いてください）",
+                      "%F: 問題が 1 件あります"};
+    QTest::newRow("empty row, empty size, order") << Change([](QList<jet::Table> &t) {
+        jet::Table &reducer = tableNamed(t, QStringLiteral("レジューサ"));
+        reducer.rows.insert(1, QList<QVariant>(reducer.columns.size()));
+        reducer.rows[2][1] = QVariant();
+        reducer.rows[3][0] = QStringLiteral("10");
+    }) << QStringList{"%F: レジューサ 2 行目: 警告: 空の行です（値が一つもありません）", "%F: レジューサ.Ｂ 3 行目: 警告: 呼び径が空です",
+                      "%F: レジューサ 4 行目: 警告: 呼び径が昇順になっていません（「10」が「20」のあとにあります）", "%F: 問題が 3 件あります"};
+}
+
+void TestPipeDb::checkDatabase()
+{
+    using Change = TableChange;
+    QFETCH(Change, change);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    QList<jet::Table> tables = handbookTables();
+    change(tables);
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(db, tables, jet::WriteOptions(), &error), qPrintable(error));
+    const Run r = pipeDb({QStringLiteral("check"), db});
+    for (const QString &line : lines)
+        QVERIFY2(r.out.contains(QString(line).replace(QStringLiteral("%F"), db) + QLatin1Char('\n')), qPrintable(r.out));
+    QCOMPARE(r.exitCode, lines.first().endsWith(QStringLiteral("問題は見つかりませんでした")) ? 0 : 1);
+    QCOMPARE(r.err, QString());
+}
+
+// An export into a folder that holds edited CSV files would overwrite the edits.
+void TestPipeDb::exportRefusesUsedFolder()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    QCOMPARE(pipeDb({QStringLiteral("build"), jisDir, QStringLiteral("-o"), db, QStringLiteral("-q")}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("edits"));
+    QDir().mkpath(out);
+    writeFile(out + QStringLiteral("/エルボ.csv"), "edited");
+    writeFile(out + QStringLiteral("/readme.txt"), "notes");
+
+    Run r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, out + QStringLiteral(": エラー: すでに CSV ファイル「エルボ.csv」があります。編集した内容を上書きしないよう、書き出しをやめました。"
+                                         "上書きしてよければ --force を付けてください\n"));
+    QCOMPARE(readFile(out + QStringLiteral("/エルボ.csv")), QByteArray("edited"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out, QStringLiteral("--force"), QStringLiteral("--bom")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(readFile(out + QStringLiteral("/エルボ.csv")).startsWith("\xEF\xBB\xBFＡ,Ｂ,Ｄ,"));
+    QCOMPARE(readFile(out + QStringLiteral("/readme.txt")), QByteArray("notes"));
+
+    // A folder of other files is no risk.
+    const QString notes = dir.filePath(QStringLiteral("notes"));
+    QDir().mkpath(notes);
+    writeFile(notes + QStringLiteral("/readme.txt"), "notes");
+    QCOMPARE(pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), notes}).exitCode, 0);
 }
 
 void TestPipeDb::exportErrors()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
-    Run r = pipeDb({QStringLiteral("export"), dir.filePath(QStringLiteral("missing.mdb")), QStringLiteral("-o"), out});
+    const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    Run r = pipeDb({QStringLiteral("export"), missing, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("missing.mdb")), qPrintable(r.err));
+    QCOMPARE(r.err, missing + QStringLiteral(": エラー: ファイルが見つかりません\n"));
+
     const QString text = dir.filePath(QStringLiteral("notes.mdb"));
     writeFile(text, "not a database at all");
     r = pipeDb({QStringLiteral("export"), text, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, text + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）\n"));
+
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(empty, {}, jet::WriteOptions(), &error), qPrintable(error));
+    r = pipeDb({QStringLiteral("export"), empty, QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, empty + QStringLiteral(": エラー: ユーザーのテーブルが一つもないので、書き出すものがありません\n"));
+
+    // A file cut short after its catalogue: libmdb prints its own lines ("offset ... is beyond
+    // EOF"); the user sees one line of ours instead.
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
+    const QString cut = dir.filePath(QStringLiteral("cut.mdb"));
+    writeFile(cut, readFile(db).left(4096));
+    for (const QString &command : {QStringLiteral("export"), QStringLiteral("check")}) {
+        QStringList args{command, cut};
+        if (command == QStringLiteral("export"))
+            args << QStringLiteral("-o") << out;
+        r = pipeDb(args);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out + r.err, cut + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）。"
+                                                    "ファイルが途中で切れているようです\n"));
+    }
     QVERIFY(!QFileInfo::exists(out));
+}
+
+// Folder and file names as the system gives them, not necessarily UTF-8: a folder unzipped from
+// a Windows archive keeps the code page 932 bytes of パイプ (83 70 83 43 83 76).
+void TestPipeDb::bytePaths()
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const auto cleanUp = qScopeGuard([&] {
+        removeTree(root + "/\x83p\x83""C\x83v");
+        removeTree(root + "/\x8f\x6f\x97\xcd");
+    });
+    const QByteArray in = root + "/\x83p\x83""C\x83v";
+    const QString inShown = dir.path() + QStringLiteral("/\\x83p\\x83C\\x83v");
+    QCOMPARE(::mkdir(in.constData(), 0755), 0);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(writeBytePath(in + '/' + name.toUtf8(), readFile(jisDir + QLatin1Char('/') + name)));
+    QVERIFY(writeBytePath(in + "/\x83\x81\x83\x82.csv", "a,b\n1,2\n")); // メモ in code page 932
+    QVERIFY(writeBytePath(in + "/\x88\xd9\x8c\x61\x83\x60\x81\x5b.csv", "Ａ\n")); // 異径チー in code page 932
+    const QByteArray db = in + "/pipe.mdb";
+    const QByteArray out = root + "/\x8f\x6f\x97\xcd"; // 出力
+
+    Run r = pipeDbBytes({"build", in, "-o", db}, root);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(inShown + QStringLiteral("/\\x83\\x81\\x83\\x82.csv: 注: ファイル名が UTF-8 でなく、5 つのテーブルのどれでもないので読み飛ばします\n")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(inShown + QStringLiteral("/pipe.mdb: テーブル 5 個、207 行を Access 2000 の形式で書きました\n")), qPrintable(r.err));
+    // D9 8C happen to be UTF-8 (U+064C), so only the other bytes are escaped.
+    QVERIFY2(r.err.contains(inShown + QStringLiteral("/\\x88") + QChar(0x064C) + QStringLiteral("a\\x83`\\x81[.csv: 警告: ファイル名が UTF-8 ではないので読み飛ばします。"
+                                                     "コードページ 932 として読むと「異径チー.csv」です。UTF-8 の名前に付け直してください\n")),
+             qPrintable(r.err));
+
+    r = pipeDbBytes({"check", db}, root);
+    QCOMPARE(r.out, inShown + QStringLiteral("/pipe.mdb: 問題は見つかりませんでした\n"));
+    QCOMPARE(r.exitCode, 0);
+
+    r = pipeDbBytes({"export", db, "-o", out}, root);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(dir.path() + QStringLiteral("/\\x8Fo\\x97\\xCD/パイプ.csv: 27 行を書き出しました\n")), qPrintable(r.err));
+    struct stat st;
+    QCOMPARE(::stat((out + "/types.csv").constData(), &st), 0);
+
+    r = pipeDbBytes({"check", out}, root);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+
+    // With --all, a name that is not UTF-8 would have to be guessed: refused instead.
+    r = pipeDbBytes({"build", in, "-o", root + "/all.mdb", "--all"}, root);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(inShown + QStringLiteral("/\\x83\\x81\\x83\\x82.csv: エラー: ファイル名が UTF-8 ではないので、テーブル名として読めません")),
+             qPrintable(r.err));
 }
 
 void TestPipeDb::commandLine_data()
@@ -284,15 +725,22 @@ void TestPipeDb::commandLine_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output"); // expected in stdout (exit 0) or stderr
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "pipe-db build DIR -o FILE [--jet3]";
-    QTest::newRow("help after a command") << QStringList{"build", "-h"} << 0 << "pipe-db export FILE -o DIR";
-    QTest::newRow("nothing") << QStringList{} << 2 << "no command";
-    QTest::newRow("unknown command") << QStringList{"make", "x", "-o", "y"} << 2 << "unknown command";
-    QTest::newRow("no output") << QStringList{"build", "x"} << 2 << "-o is required";
-    QTest::newRow("-o without a path") << QStringList{"build", "x", "-o"} << 2 << "needs a path";
-    QTest::newRow("jet3 on export") << QStringList{"export", "x", "-o", "y", "--jet3"} << 2 << "unknown option --jet3";
-    QTest::newRow("two folders") << QStringList{"build", "x", "y", "-o", "z"} << 2 << "takes one folder";
-    QTest::newRow("missing folder") << QStringList{"build", "/nonexistent/dir", "-o", "/tmp/x.mdb"} << 1 << "no such folder";
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "pipe-db build フォルダー -o ファイル.mdb [--jet3] [--all] [-q]";
+    QTest::newRow("help after a command") << QStringList{"build", "-h"} << 0 << "  2  コマンド行が正しくありません";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "pipe-db " PIPE_VERSION "\n";
+    QTest::newRow("nothing") << QStringList{} << 2 << "pipe-db: エラー: コマンドがありません（build、export、check のどれか）\n使い方は pipe-db --help で示します\n";
+    QTest::newRow("unknown command") << QStringList{"make", "x", "-o", "y"} << 2 << "pipe-db: エラー: コマンド「make」はありません";
+    QTest::newRow("no output") << QStringList{"build", "x"} << 2 << "pipe-db: エラー: 出力先を -o で指定してください";
+    QTest::newRow("-o without a path") << QStringList{"build", "x", "-o"} << 2 << "-o のあとに出力先のパスを書いてください";
+    QTest::newRow("-o twice") << QStringList{"build", "x", "-o", "a", "--output=b"} << 2 << "出力先（-o）が二つあります";
+    QTest::newRow("jet3 on export") << QStringList{"export", "x", "-o", "y", "--jet3"} << 2 << "オプション --jet3 は export では使えません";
+    QTest::newRow("-o on check") << QStringList{"check", "x", "-o", "y"} << 2 << "オプション -o は check では使えません";
+    QTest::newRow("unknown option") << QStringList{"build", "x", "-o", "y", "--fast"} << 2 << "オプション「--fast」はありません";
+    QTest::newRow("two folders") << QStringList{"build", "x", "y", "-o", "z"} << 2 << "build には、CSV ファイルのフォルダーを一つ指定してください";
+    QTest::newRow("missing folder") << QStringList{"build", "/nonexistent/dir", "-o", "/tmp/x.mdb"} << 1
+                                    << "/nonexistent/dir: エラー: フォルダーが見つかりません\n";
+    QTest::newRow("check, missing file") << QStringList{"check", "/nonexistent/pipe.mdb"} << 1 << "/nonexistent/pipe.mdb: エラー: ファイルが見つかりません\n";
 }
 
 void TestPipeDb::commandLine()
@@ -302,23 +750,34 @@ void TestPipeDb::commandLine()
     QFETCH(QString, output);
     const Run r = pipeDb(args);
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(output), qPrintable(r.out + r.err));
+    QVERIFY2((r.out + r.err).contains(output), qPrintable(r.out + r.err));
+    if (exitCode == 0)
+        QCOMPARE(r.err, QString());
 }
 
-void TestPipeDb::progressForLargeInput()
+void TestPipeDb::sizeOrder_data()
 {
-    QTemporaryDir dir;
-    QByteArray big = "n,x\n";
-    for (int r = 0; r < 20000; ++r)
-        big += QByteArray::number(r) + ",ok\n";
-    writeFile(dir.filePath(QStringLiteral("big.csv")), big);
-    const Run r = pipeDb({QStringLiteral("build"), dir.path(), QStringLiteral("-o"), dir.filePath(QStringLiteral("big.mdb"))});
-    QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.err.contains(QStringLiteral("pipe-db: writing ")) && r.err.contains(QStringLiteral("20000 rows")), qPrintable(r.err));
-    const Run small = pipeDb({QStringLiteral("build"), QStringLiteral(PIPE_SOURCE_DIR "/data/jis"), QStringLiteral("-o"),
-                              dir.filePath(QStringLiteral("small.mdb"))});
-    QCOMPARE(small.exitCode, 0);
-    QCOMPARE(small.err, QString()); // quiet for ordinary inputs
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<double>("key"); // -1: no key
+    QTest::newRow("Ａ") << "15" << "1/2" << 15.0;
+    QTest::newRow("Ａ of a pair") << "125x100" << "5x4" << 125.0;
+    QTest::newRow("Ｂ whole") << "" << "2" << 2.0;
+    QTest::newRow("Ｂ fraction") << "" << "3/4" << 0.75;
+    QTest::newRow("Ｂ mixed") << "" << "1 1/2" << 1.5;
+    QTest::newRow("Ｂ of a pair") << "" << "1 1/4x1" << 1.25;
+    QTest::newRow("neither") << "" << "" << -1.0;
+    QTest::newRow("Ａ not a size") << "別表" << "" << -1.0;
+}
+
+void TestPipeDb::sizeOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(double, key);
+    double k = -1;
+    QCOMPARE(pipedb::sizeKey(a, b, &k), key >= 0);
+    QCOMPARE(k, key);
 }
 
 void TestPipeDb::parseCsv_data()
@@ -329,12 +788,14 @@ void TestPipeDb::parseCsv_data()
     const QString null;
     QTest::newRow("LF") << QByteArray("a,b\n1,2\n") << QList<QStringList>{{"a", "b"}, {"1", "2"}} << QList<int>{1, 2};
     QTest::newRow("CRLF, no final line end") << QByteArray("a,b\r\n1,2") << QList<QStringList>{{"a", "b"}, {"1", "2"}} << QList<int>{1, 2};
+    QTest::newRow("CR") << QByteArray("a,b\r1,2\r\r3,4\r") << QList<QStringList>{{"a", "b"}, {"1", "2"}, {null}, {"3", "4"}} << QList<int>{1, 2, 3, 4};
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "a\n1\n") << QList<QStringList>{{"a"}, {"1"}} << QList<int>{1, 2};
+    QTest::newRow("code page 932") << QByteArray("\x83p\x83""C\x83v,\x87\x40\r\n\x95\x5c,~\\\r\n")
+                                   << QList<QStringList>{{"パイプ", "①"}, {"表", "~\\"}} << QList<int>{1, 2};
     QTest::newRow("empty fields are null") << QByteArray("a,b,c\n,\"\",\n") << QList<QStringList>{{"a", "b", "c"}, {null, null, null}} << QList<int>{1, 2};
     QTest::newRow("trailing comma at the end") << QByteArray("a,b\n1,") << QList<QStringList>{{"a", "b"}, {"1", null}} << QList<int>{1, 2};
-    QTest::newRow("quotes, commas, line breaks") << QByteArray("\"a\"\"q\",\"x,y\"\n\"l1\r\nl2\",z\n3,4\n")
-                                                 << QList<QStringList>{{"a\"q", "x,y"}, {"l1\r\nl2", "z"}, {"3", "4"}} << QList<int>{1, 2, 4};
-    QTest::newRow("lone CR stays in the field") << QByteArray("a\rb,c\n") << QList<QStringList>{{"a\rb", "c"}} << QList<int>{1};
+    QTest::newRow("quotes, commas, line breaks") << QByteArray("\"a\"\"q\",\"x,y\"\n\"l1\r\nl2\rl3\",z\n3,4\n")
+                                                 << QList<QStringList>{{"a\"q", "x,y"}, {"l1\r\nl2\rl3", "z"}, {"3", "4"}} << QList<int>{1, 2, 5};
 }
 
 void TestPipeDb::parseCsv()

@@ -1,7 +1,6 @@
 #include "jettext.h"
 
-
-#include <cerrno>
+#include <algorithm>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -9,86 +8,136 @@
 namespace jet {
 namespace {
 
-// iconv descriptors are costly to open and the writer converts every cell: keep one per code
-// page and thread.
-class CodePageEncoder
+// iconv descriptors are costly to open and the writer converts every cell: keep one pair per
+// code page and thread.
+class CodePage
 {
 public:
-    explicit CodePageEncoder(int codePage)
+    explicit CodePage(int codePage)
     {
         const char *name = codePage == 932 ? "CP932" : codePage == 1252 ? "CP1252" : nullptr;
-        m_cd = name ? iconv_open(name, "UTF-8") : iconv_t(-1);
+        m_encoder = name ? iconv_open(name, "UTF-8") : iconv_t(-1);
+        m_decoder = name ? iconv_open("UTF-8", name) : iconv_t(-1);
     }
-    ~CodePageEncoder()
+    ~CodePage()
     {
-        if (m_cd != iconv_t(-1))
-            iconv_close(m_cd);
+        for (iconv_t cd : {m_encoder, m_decoder})
+            if (cd != iconv_t(-1))
+                iconv_close(cd);
     }
-    CodePageEncoder(const CodePageEncoder &) = delete;
-    CodePageEncoder &operator=(const CodePageEncoder &) = delete;
+    CodePage(const CodePage &) = delete;
+    CodePage &operator=(const CodePage &) = delete;
 
-    bool encode(const QString &text, QByteArray *out)
+    static CodePage &get(int codePage)
     {
-        if (m_cd == iconv_t(-1))
-            return false;
-        QByteArray in = text.toUtf8();
-        out->resize(in.size() * 2 + 8);
+        thread_local std::map<int, std::unique_ptr<CodePage>> all;
+        std::unique_ptr<CodePage> &cp = all[codePage];
+        if (!cp)
+            cp = std::make_unique<CodePage>(codePage);
+        return *cp;
+    }
+
+    bool encode(const QString &text, QByteArray *out) { return convert(m_encoder, text.toUtf8(), out) < 0; }
+    // -1, or the offset of the first byte that does not decode.
+    qsizetype decode(const QByteArray &bytes, QString *out)
+    {
+        QByteArray utf8;
+        const qsizetype bad = convert(m_decoder, bytes, &utf8);
+        if (bad < 0)
+            *out = QString::fromUtf8(utf8);
+        return bad;
+    }
+
+private:
+    static qsizetype convert(iconv_t cd, QByteArray in, QByteArray *out)
+    {
+        if (cd == iconv_t(-1))
+            return 0;
+        out->resize(in.size() * 3 + 8);
         char *src = in.data();
         size_t srcLeft = size_t(in.size());
         char *dst = out->data();
         size_t dstLeft = size_t(out->size());
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        const size_t r = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
-        if (r == size_t(-1) || r != 0) // r > 0: glibc substituted an approximation
-            return false;
-        out->resize(out->size() - int(dstLeft));
-        return true;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        if (r != 0) // -1: no such character; > 0: glibc substituted an approximation
+            return std::min<qsizetype>(src - in.data(), in.size() - 1);
+        out->resize(out->size() - qsizetype(dstLeft));
+        return -1;
     }
 
-private:
-    iconv_t m_cd;
+    iconv_t m_encoder;
+    iconv_t m_decoder;
 };
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+QString described(const QString &character)
+{
+    const QString code = QStringLiteral("%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("「%1」（U+%2）").arg(character, code);
+}
 
 } // namespace
 
 bool encodeCodePage(const QString &text, int codePage, QByteArray *out)
 {
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii) { // both code pages are ASCII supersets
+    if (isAscii(text)) { // both code pages are ASCII supersets
         *out = text.toLatin1();
         return true;
     }
-    thread_local std::map<int, std::unique_ptr<CodePageEncoder>> encoders;
-    std::unique_ptr<CodePageEncoder> &encoder = encoders[codePage];
-    if (!encoder)
-        encoder = std::make_unique<CodePageEncoder>(codePage);
-    return encoder->encode(text, out);
+    CodePage &cp = CodePage::get(codePage);
+    QString back;
+    return cp.encode(text, out) && cp.decode(*out, &back) < 0 && back == text;
+}
+
+qsizetype decodeCodePage(const QByteArray &bytes, int codePage, QString *out)
+{
+    return CodePage::get(codePage).decode(bytes, out);
+}
+
+QString codePageProblem(const QString &text, int codePage)
+{
+    QByteArray bytes;
+    if (encodeCodePage(text, codePage, &bytes))
+        return {};
+    CodePage &cp = CodePage::get(codePage);
+    for (qsizetype i = 0; i < text.size(); i += text[i].isHighSurrogate() ? 2 : 1) {
+        const QString c = text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
+        QString back;
+        if (!cp.encode(c, &bytes) || cp.decode(bytes, &back) >= 0)
+            return QStringLiteral("%1はコードページ %2 にない文字です").arg(described(c)).arg(codePage);
+        if (back != c)
+            return QStringLiteral("%1はコードページ %2 では%3として読み戻されます").arg(described(c)).arg(codePage).arg(described(back));
+    }
+    return QStringLiteral("コードページ %1 で表せない文字があります").arg(codePage);
 }
 
 QString nameProblem(const QString &name, const WriteOptions &options)
 {
     if (name.isEmpty())
-        return QStringLiteral("the name is empty");
+        return QStringLiteral("名前が空です");
     if (name.size() > maxNameLength)
-        return QStringLiteral("the name has %1 characters; at most %2 are allowed").arg(name.size()).arg(maxNameLength);
+        return QStringLiteral("名前が %1 文字あります（%2 文字まで）").arg(name.size()).arg(maxNameLength);
     if (name.front() == QLatin1Char(' '))
-        return QStringLiteral("the name begins with a space");
+        return QStringLiteral("名前が空白で始まっています");
     for (QChar c : name) {
         // Access refuses these in object names; readers that quote names in SQL trip on them.
         if (c.unicode() < 0x20 || c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('`')
             || c == QLatin1Char('[') || c == QLatin1Char(']'))
-            return QStringLiteral("the name contains '%1', which Access does not allow in names")
+            return QStringLiteral("名前に Access が認めない文字「%1」があります")
                 .arg(c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c));
         if (c.isSurrogate())
-            return QStringLiteral("the name contains a character outside the Basic Multilingual Plane");
+            return QStringLiteral("名前に基本多言語面の外の文字があります");
     }
-    if (options.version == Version::Jet3) {
-        QByteArray bytes;
-        if (!encodeCodePage(name, options.codePage, &bytes))
-            return QStringLiteral("the name has a character that code page %1 cannot hold").arg(options.codePage);
-    }
+    if (options.version == Version::Jet3)
+        return codePageProblem(name, options.codePage);
     return {};
 }
 
@@ -96,24 +145,24 @@ QString textProblem(const QString &text, int textLength, const WriteOptions &opt
 {
     // libmdb's decoder drops it, and in Jet 4 its bytes are those of the compression marker.
     if (text.startsWith(QChar(0xFEFF)))
-        return QStringLiteral("the text begins with U+FEFF, which readers take for a byte order mark");
+        return QStringLiteral("値が U+FEFF で始まっています（読み手はバイト順マークと見なします）");
     for (QChar c : text) {
         if (c.unicode() == 0)
-            return QStringLiteral("the text contains a NUL character");
+            return QStringLiteral("値に NUL 文字があります");
         if (c.isSurrogate())
-            return QStringLiteral("the text contains a character outside the Basic Multilingual Plane");
+            return QStringLiteral("値に基本多言語面の外の文字があります");
     }
     if (options.version == Version::Jet4) {
         if (text.size() > textLength)
-            return QStringLiteral("the text has %1 characters; the column holds at most %2").arg(text.size()).arg(textLength);
+            return QStringLiteral("値が %1 文字あります（この列は %2 文字まで）").arg(text.size()).arg(textLength);
         return {};
     }
     QByteArray bytes;
     if (!encodeCodePage(text, options.codePage, &bytes))
-        return QStringLiteral("the text has a character that code page %1 cannot hold").arg(options.codePage);
+        return codePageProblem(text, options.codePage);
     if (bytes.size() > textLength)
-        return QStringLiteral("the text takes %1 bytes in code page %2; the column holds at most %3")
-            .arg(bytes.size()).arg(options.codePage).arg(textLength);
+        return QStringLiteral("値がコードページ %1 で %2 バイトになります（この列は %3 バイトまで）")
+            .arg(options.codePage).arg(bytes.size()).arg(textLength);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace jet {
@@ -31,7 +32,22 @@ struct Format {
 constexpr Format jet4Format{true, 4096, 12, 25, 63, 64, 128};
 constexpr Format jet3Format{false, 2048, 8, 18, 43, 128, 126};
 
-enum : quint8 { TypeInteger = 0x03, TypeLong = 0x04, TypeDouble = 0x07, TypeText = 0x0A, TypeOle = 0x0B };
+enum : quint8 {
+    TypeBoolean = 0x01,
+    TypeByte = 0x02,
+    TypeInteger = 0x03,
+    TypeLong = 0x04,
+    TypeCurrency = 0x05,
+    TypeSingle = 0x06,
+    TypeDouble = 0x07,
+    TypeDate = 0x08,
+    TypeText = 0x0A,
+    TypeOle = 0x0B,
+    TypeMemo = 0x0C,
+};
+// An inline long value: u32 length with this flag, u32 page-row pointer, u32 0, then the bytes.
+constexpr quint32 inlineLongValue = 0x80000000u;
+constexpr int longValueHeader = 12;
 enum : quint8 { PageData = 0x01, PageTdef = 0x02, PageUsageBitmap = 0x05 };
 enum : quint32 { SystemObjectFlag = 0x80000000u };
 
@@ -130,11 +146,11 @@ class Writer
 public:
     Writer(const WriteOptions &options) : m_options(options), m_fmt(options.version == Version::Jet4 ? jet4Format : jet3Format) {}
 
-    bool build(const QList<Table> &tables, QByteArray *file, QString *error);
+    bool build(const QList<Table> &tables, QByteArray *file, WriteError *error);
 
 private:
-    bool checkOptions(QString *error) const;
-    bool defineTable(const Table &table, TableDef *def, QString *error) const;
+    bool checkOptions(WriteError *error) const;
+    bool defineTable(const Table &table, TableDef *def, WriteError *error) const;
     QByteArray nameBytes(const QString &name) const;
     bool encodeText(const ColumnDef &col, const QString &text, QByteArray *out, QString *error) const;
     bool encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell, QString *error) const;
@@ -148,10 +164,10 @@ private:
     Format m_fmt;
 };
 
-bool Writer::checkOptions(QString *error) const
+bool Writer::checkOptions(WriteError *error) const
 {
     if (m_options.version == Version::Jet3 && m_options.codePage != 932 && m_options.codePage != 1252) {
-        *error = QStringLiteral("code page %1 is not supported for Jet 3 files (932 or 1252)").arg(m_options.codePage);
+        error->message = QStringLiteral("コードページ %1 の Jet 3 ファイルは作れません（932 か 1252）").arg(m_options.codePage);
         return false;
     }
     return true;
@@ -172,7 +188,7 @@ QByteArray Writer::nameBytes(const QString &name) const
 
 bool Writer::encodeText(const ColumnDef &col, const QString &text, QByteArray *out, QString *error) const
 {
-    const QString problem = textProblem(text, col.textLength, m_options);
+    const QString problem = textProblem(text, col.type == TypeMemo ? maxMemoLength : col.textLength, m_options);
     if (!problem.isEmpty()) {
         *error = problem;
         return false;
@@ -204,20 +220,44 @@ bool Writer::encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell,
 {
     cell->bytes.clear();
     cell->present = value.isValid() && !value.isNull();
+    if (col.type == TypeBoolean) {
+        // A Yes/No value is its bit in the null mask: set for Yes.
+        if (cell->present && value.typeId() != QMetaType::Bool) {
+            *error = QStringLiteral("Yes/No の列に %1 の値があります").arg(QString::fromLatin1(value.typeName()));
+            return false;
+        }
+        cell->present = cell->present && value.toBool();
+        return true;
+    }
     if (!cell->present) {
         if (col.fixed)
             cell->bytes = QByteArray(col.length, '\0'); // a NULL fixed column keeps its place
         return true;
     }
     const int typeId = value.metaType().id();
+    const bool number = typeId == QMetaType::Double || typeId == QMetaType::Float || typeId == QMetaType::Int
+                        || typeId == QMetaType::LongLong || typeId == QMetaType::UInt;
+    const bool whole = typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt;
     switch (col.type) {
-    case TypeDouble: {
-        if (typeId != QMetaType::Double && typeId != QMetaType::Float && typeId != QMetaType::Int
-            && typeId != QMetaType::LongLong) {
-            *error = QStringLiteral("a Double cell holds a %1, not a number").arg(QString::fromLatin1(value.typeName()));
+    case TypeDouble:
+    case TypeDate:
+    case TypeSingle: {
+        if (!number) {
+            *error = QStringLiteral("数値の列に %1 の値があります").arg(QString::fromLatin1(value.typeName()));
             return false;
         }
         const double d = value.toDouble();
+        if (col.type == TypeSingle) {
+            const float f = float(d);
+            if (std::isfinite(d) && !std::isfinite(f)) {
+                *error = QStringLiteral("値 %1 は単精度の範囲を超えています").arg(d);
+                return false;
+            }
+            quint32 bits;
+            std::memcpy(&bits, &f, 4);
+            add32(cell->bytes, bits);
+            return true;
+        }
         quint64 bits;
         std::memcpy(&bits, &d, 8);
         for (int i = 0; i < 8; ++i)
@@ -225,32 +265,52 @@ bool Writer::encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell,
         return true;
     }
     case TypeLong:
-    case TypeInteger: {
-        if (typeId != QMetaType::Int && typeId != QMetaType::LongLong && typeId != QMetaType::UInt) {
-            *error = QStringLiteral("a Long cell holds a %1, not a whole number").arg(QString::fromLatin1(value.typeName()));
+    case TypeInteger:
+    case TypeByte:
+    case TypeCurrency: {
+        if (!whole) {
+            *error = QStringLiteral("整数の列に %1 の値があります").arg(QString::fromLatin1(value.typeName()));
             return false;
         }
         const qint64 v = value.toLongLong();
-        const qint64 lo = col.type == TypeLong ? INT32_MIN : INT16_MIN;
-        const qint64 hi = col.type == TypeLong ? qint64(UINT32_MAX) : INT16_MAX; // flags are unsigned
+        if (col.type == TypeCurrency) {
+            for (int i = 0; i < 8; ++i)
+                add8(cell->bytes, quint8(quint64(v) >> (8 * i)));
+            return true;
+        }
+        const qint64 lo = col.type == TypeLong ? INT32_MIN : col.type == TypeInteger ? INT16_MIN : 0;
+        const qint64 hi = col.type == TypeLong ? qint64(UINT32_MAX) : col.type == TypeInteger ? INT16_MAX : 255; // flags are unsigned
         if (v < lo || v > hi) {
-            *error = QStringLiteral("the value %1 does not fit a Long cell").arg(v);
+            *error = QStringLiteral("値 %1 はこの列の範囲（%2 から %3）を超えています").arg(v).arg(lo).arg(col.type == TypeLong ? INT32_MAX : hi);
             return false;
         }
         if (col.type == TypeLong)
             add32(cell->bytes, quint32(v));
-        else
+        else if (col.type == TypeInteger)
             add16(cell->bytes, quint16(v));
+        else
+            add8(cell->bytes, quint8(v));
         return true;
     }
     case TypeText:
+    case TypeMemo: {
         if (typeId != QMetaType::QString) {
-            *error = QStringLiteral("a Text cell holds a %1, not a string").arg(QString::fromLatin1(value.typeName()));
+            *error = QStringLiteral("テキストの列に %1 の値があります").arg(QString::fromLatin1(value.typeName()));
             return false;
         }
-        return encodeText(col, value.toString(), &cell->bytes, error);
+        if (col.type == TypeText)
+            return encodeText(col, value.toString(), &cell->bytes, error);
+        QByteArray text;
+        if (!encodeText(col, value.toString(), &text, error))
+            return false;
+        add32(cell->bytes, quint32(text.size()) | inlineLongValue);
+        add32(cell->bytes, 0);
+        add32(cell->bytes, 0);
+        cell->bytes.append(text);
+        return true;
+    }
     default:
-        *error = QStringLiteral("OLE values are not written");
+        *error = QStringLiteral("OLE オブジェクトの値は書けません");
         return false;
     }
 }
@@ -308,7 +368,7 @@ bool Writer::encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray
                 ++jumps;
             const int realJumps = eod / 256;
             if (jumps - realJumps > 1) {
-                *error = QStringLiteral("a row's layout is too large for a Jet 3 file");
+                *error = QStringLiteral("行の構成が Jet 3 ファイルには大きすぎます");
                 return false;
             }
             QByteArray table(jumps, char(0xFF)); // entry 0 last, next to the count
@@ -324,65 +384,79 @@ bool Writer::encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray
         r.append(nullMask);
     }
     if (r.size() > m_fmt.maxRowBytes()) {
-        *error = QStringLiteral("a row takes %1 bytes; a page holds at most %2").arg(r.size()).arg(m_fmt.maxRowBytes());
+        *error = QStringLiteral("行が %1 バイトになります（1 ページに %2 バイトまで）").arg(r.size()).arg(m_fmt.maxRowBytes());
         return false;
     }
     return true;
 }
 
-bool Writer::defineTable(const Table &table, TableDef *def, QString *error) const
+// Storage of each column type: type code and bytes in the fixed area (0 for variable columns).
+struct TypeLayout {
+    ColumnType type;
+    quint8 code;
+    int fixedLength;
+};
+constexpr TypeLayout typeLayouts[] = {
+    {ColumnType::Boolean, TypeBoolean, 0}, // the value lives in the null mask
+    {ColumnType::Byte, TypeByte, 1},        {ColumnType::Integer, TypeInteger, 2},
+    {ColumnType::Long, TypeLong, 4},        {ColumnType::Currency, TypeCurrency, 8},
+    {ColumnType::Single, TypeSingle, 4},    {ColumnType::Double, TypeDouble, 8},
+    {ColumnType::Date, TypeDate, 8},
+};
+
+bool Writer::defineTable(const Table &table, TableDef *def, WriteError *error) const
 {
     def->name = table.name;
+    *error = WriteError{table.name, 0, QString(), QString()};
     if (table.columns.isEmpty()) {
-        *error = QStringLiteral("table \"%1\" has no columns").arg(table.name);
+        error->message = QStringLiteral("列がありません");
         return false;
     }
     if (table.columns.size() > maxColumns) {
-        *error = QStringLiteral("table \"%1\" has %2 columns; at most %3 are allowed").arg(table.name).arg(table.columns.size()).arg(maxColumns);
+        error->message = QStringLiteral("列が %1 個あります（%2 個まで）").arg(table.columns.size()).arg(maxColumns);
         return false;
     }
     QSet<QString> seen;
     for (int i = 0; i < table.columns.size(); ++i) {
         const Column &in = table.columns[i];
+        error->column = in.name;
         const QString problem = nameProblem(in.name, m_options);
         if (!problem.isEmpty()) {
-            *error = QStringLiteral("table \"%1\", column %2 \"%3\": %4").arg(table.name).arg(i + 1).arg(in.name, problem);
+            error->message = problem;
             return false;
         }
         // Jet compares names without regard to case.
         if (seen.contains(in.name.toCaseFolded())) {
-            *error = QStringLiteral("table \"%1\": the column name \"%2\" appears twice").arg(table.name, in.name);
+            error->message = QStringLiteral("同じ名前の列が二つあります（大文字と小文字は区別されません）");
             return false;
         }
         seen.insert(in.name.toCaseFolded());
         ColumnDef col;
         col.name = in.name;
         col.number = i;
-        switch (in.type) {
-        case ColumnType::Double:
-            col.type = TypeDouble;
-            col.fixed = true;
-            col.length = 8;
-            break;
-        case ColumnType::Long:
-            col.type = TypeLong;
-            col.fixed = true;
-            col.length = 4;
-            break;
-        case ColumnType::Text:
+        if (in.type == ColumnType::Text) {
             if (in.textLength < 1 || in.textLength > maxTextLength) {
-                *error = QStringLiteral("table \"%1\", column \"%2\": text length %3 is outside 1..%4")
-                             .arg(table.name, in.name).arg(in.textLength).arg(maxTextLength);
+                error->message = QStringLiteral("テキストの長さ %1 が 1 から %2 の外です").arg(in.textLength).arg(maxTextLength);
                 return false;
             }
             col.type = TypeText;
             col.textLength = in.textLength;
             col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
             col.compressed = m_fmt.jet4 && m_options.compressText;
-            break;
+        } else if (in.type == ColumnType::Memo) {
+            col.type = TypeMemo;
+        } else {
+            for (const TypeLayout &layout : typeLayouts) {
+                if (layout.type == in.type) {
+                    col.type = layout.code;
+                    col.fixed = true;
+                    col.length = layout.fixedLength;
+                }
+            }
         }
         def->columns << col;
     }
+    error->column.clear();
     for (ColumnDef &col : def->columns) {
         if (col.fixed) {
             col.fixedOffset = def->fixedSize;
@@ -396,26 +470,23 @@ bool Writer::defineTable(const Table &table, TableDef *def, QString *error) cons
     def->rows.reserve(table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QList<QVariant> &values = table.rows[r];
+        error->row = int(r + 1);
         if (values.size() != def->columns.size()) {
-            *error = QStringLiteral("table \"%1\", row %2: %3 values for %4 columns")
-                         .arg(table.name).arg(r + 1).arg(values.size()).arg(def->columns.size());
+            error->message = QStringLiteral("値が %1 個あります（列は %2 個）").arg(values.size()).arg(def->columns.size());
             return false;
         }
         for (int c = 0; c < def->columns.size(); ++c) {
-            QString why;
-            if (!encodeCell(def->columns[c], values[c], &cells[c], &why)) {
-                *error = QStringLiteral("table \"%1\", row %2, column \"%3\": %4").arg(table.name).arg(r + 1).arg(def->columns[c].name, why);
+            if (!encodeCell(def->columns[c], values[c], &cells[c], &error->message)) {
+                error->column = def->columns[c].name;
                 return false;
             }
         }
         QByteArray row;
-        QString why;
-        if (!encodeRow(*def, cells, &row, &why)) {
-            *error = QStringLiteral("table \"%1\", row %2: %3").arg(table.name).arg(r + 1).arg(why);
+        if (!encodeRow(*def, cells, &row, &error->message))
             return false;
-        }
         def->rows << row;
     }
+    *error = WriteError();
     return true;
 }
 
@@ -443,7 +514,7 @@ QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 fre
             put16(e, 5, quint16(col.number));
             put16(e, 7, quint16(col.fixed ? 0 : col.varIndex));
             put16(e, 9, quint16(col.number));
-            if (col.type == TypeText)
+            if (col.type == TypeText || col.type == TypeMemo)
                 put16(e, 11, generalSortOrder);
             put8(e, 15, quint8((col.fixed ? 0x01 : 0x00) | 0x02 | (def.system ? 0x10 : 0x00)));
             put8(e, 16, col.compressed ? 0x01 : 0x00);
@@ -475,7 +546,7 @@ QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 fre
             put16(e, 1, quint16(col.number));
             put16(e, 3, quint16(col.fixed ? 0 : col.varIndex));
             put16(e, 7, 1);
-            if (col.type == TypeText) {
+            if (col.type == TypeText || col.type == TypeMemo) {
                 put16(e, 9, generalSortOrder);
                 put16(e, 11, quint16(m_options.codePage));
             }
@@ -561,8 +632,9 @@ QByteArray Writer::headerPage() const
     return page;
 }
 
-bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
+bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *error)
 {
+    *error = WriteError();
     if (!checkOptions(error))
         return false;
 
@@ -570,17 +642,16 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
     QList<TableDef> defs(tables.size() + 1);
     QSet<QString> tableNames;
     for (int t = 0; t < tables.size(); ++t) {
-        const QString problem = nameProblem(tables[t].name, m_options);
-        if (!problem.isEmpty()) {
-            *error = QStringLiteral("table \"%1\": %2").arg(tables[t].name, problem);
+        error->table = tables[t].name;
+        error->message = nameProblem(tables[t].name, m_options);
+        if (!error->message.isEmpty())
             return false;
-        }
         if (tables[t].name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) {
-            *error = QStringLiteral("table \"%1\": names beginning with MSys are reserved for system tables").arg(tables[t].name);
+            error->message = QStringLiteral("MSys で始まる名前はシステム テーブル用です");
             return false;
         }
         if (tableNames.contains(tables[t].name.toCaseFolded())) {
-            *error = QStringLiteral("the table name \"%1\" appears twice").arg(tables[t].name);
+            error->message = QStringLiteral("同じ名前のテーブルが二つあります（大文字と小文字は区別されません）");
             return false;
         }
         tableNames.insert(tables[t].name.toCaseFolded());
@@ -595,7 +666,7 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
     catalog.columns = {{QStringLiteral("Id"), ColumnType::Long, 0},
                        {QStringLiteral("ParentId"), ColumnType::Long, 0},
                        {QStringLiteral("Name"), ColumnType::Text, 255},
-                       {QStringLiteral("Type"), ColumnType::Long, 0}, // becomes Integer below
+                       {QStringLiteral("Type"), ColumnType::Integer, 0},
                        {QStringLiteral("Flags"), ColumnType::Long, 0},
                        {QStringLiteral("LvProp"), ColumnType::Text, 255}}; // becomes OLE below
     auto catalogRows = [&](const QList<int> &tdefPages) {
@@ -618,8 +689,6 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
         const bool ok = defineTable(shape, &def, error);
         Q_ASSERT(ok);
         def.system = true;
-        def.columns[3].type = TypeInteger;
-        def.columns[3].length = 2;
         def.columns[5].type = TypeOle;
         def.columns[5].length = 0;
         def.columns[5].compressed = false;
@@ -638,17 +707,18 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
         QList<Cell> cells(def.columns.size());
         for (const QList<QVariant> &values : std::as_const(catalog.rows)) {
             for (int c = 0; c < def.columns.size(); ++c) {
-                const bool ok = encodeCell(def.columns[c], c == 5 ? QVariant() : values[c], &cells[c], error);
+                const bool ok = encodeCell(def.columns[c], c == 5 ? QVariant() : values[c], &cells[c], &error->message);
                 Q_ASSERT(ok);
             }
             QByteArray row;
-            encodeRow(def, cells, &row, error);
+            encodeRow(def, cells, &row, &error->message);
             def.rows << row;
         }
         return def;
     };
+    error->table.clear();
     defs[0] = defineCatalog({});
-    if (!error->isEmpty())
+    if (!error->message.isEmpty())
         return false;
 
     // Page plan: header, global map, catalog tdef, usage-map pages, catalog data, then each
@@ -666,7 +736,7 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
         return length <= m_fmt.pageSize ? 1 : 1 + (length - m_fmt.pageSize + m_fmt.pageSize - 9) / (m_fmt.pageSize - 8);
     };
     if (tdefPageCount(defs[0]) != 1) {
-        *error = QStringLiteral("internal error: the catalog definition does not fit one page");
+        error->message = QStringLiteral("内部エラー: カタログの定義が 1 ページに収まりません");
         return false;
     }
     defs[0].tdefPages = {catalogTdefPage};
@@ -686,7 +756,7 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
             const int lastData = next - 1;
             const int slotCount = lastData / per + 1;
             if (slotCount > m_fmt.referenceSlots()) {
-                *error = QStringLiteral("table \"%1\" is too large for one file").arg(def.name);
+                *error = WriteError{def.name, 0, QString(), QStringLiteral("テーブルが大きすぎて 1 つのファイルに収まりません")};
                 return false;
             }
             for (int s = def.firstDataPage / per; s < slotCount; ++s)
@@ -695,13 +765,13 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
         def.ownedMapRow = 2 * t;
         def.freeMapRow = 2 * t + 1;
         if (t == 0 && def.dataPages.size() != 1) {
-            *error = QStringLiteral("too many tables for one catalog page");
+            error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
             return false;
         }
     }
     const int pageCount = next;
     if (qint64(pageCount) * m_fmt.pageSize > qint64(INT32_MAX)) {
-        *error = QStringLiteral("the database would exceed 2 GB");
+        error->message = QStringLiteral("データベースが 2 GB を超えてしまいます");
         return false;
     }
 
@@ -818,24 +888,36 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, QString *error)
 
 } // namespace
 
+QString WriteError::text() const
+{
+    QString where;
+    if (!table.isEmpty())
+        where = QStringLiteral("テーブル「%1」").arg(table);
+    if (row > 0)
+        where += QStringLiteral(" %1 行目").arg(row);
+    if (!column.isEmpty())
+        where += QStringLiteral(" 列「%1」").arg(column);
+    return where.isEmpty() ? message : where.trimmed() + QStringLiteral(": ") + message;
+}
+
+bool buildDatabase(const QList<Table> &tables, const WriteOptions &options, QByteArray *file, WriteError *error)
+{
+    Writer writer(options);
+    return writer.build(tables, file, error);
+}
+
 bool writeDatabase(const QString &path, const QList<Table> &tables, const WriteOptions &options, QString *error)
 {
-    QString message;
+    WriteError problem;
     QByteArray bytes;
-    Writer writer(options);
-    if (!writer.build(tables, &bytes, &message)) {
+    if (!buildDatabase(tables, options, &bytes, &problem)) {
         if (error)
-            *error = message;
+            *error = problem.text();
         return false;
     }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), file.errorString());
         file.cancelWriting();

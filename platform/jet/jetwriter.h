@@ -3,6 +3,7 @@
 // Reading stays with libmdb (see platform/accessfile.h).
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -10,18 +11,21 @@
 namespace jet {
 
 enum class Version { Jet3, Jet4 };
-enum class ColumnType { Text, Double, Long };
+enum class ColumnType { Text, Memo, Double, Single, Long, Integer, Byte, Currency, Date, Boolean };
 
 struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
-    int textLength = 255;
+    int textLength = 255; // Text only: characters (Jet 4) or bytes (Jet 3)
 };
 
 struct Table {
     QString name;
     QList<Column> columns;
-    // QVariant() = NULL; Double cells hold double, Long hold int, Text hold QString
+    // QVariant() = NULL. Text and Memo cells hold QString; Double, Single and Date hold double
+    // (a date as days since 1899-12-30, the fraction being the time of day); Long, Integer and
+    // Byte hold int or qlonglong; Currency holds qlonglong ten-thousandths; Boolean holds bool,
+    // and a NULL Boolean is stored as false (Access keeps no NULL there).
     QList<QList<QVariant>> rows;
 };
 
@@ -30,6 +34,19 @@ struct WriteOptions {
     bool compressText = true;
     int codePage = 932; /* Jet 3 text code page: 932 or 1252 */
 };
+
+// What went wrong, and where: row counts from 1, 0 when the whole table (or file) is meant.
+struct WriteError {
+    QString table;
+    int row = 0;
+    QString column;
+    QString message; // Japanese, without the place
+
+    QString text() const;
+};
+
+// The whole file in memory. Returns false and fills `error` on bad input.
+bool buildDatabase(const QList<Table> &tables, const WriteOptions &options, QByteArray *file, WriteError *error);
 
 // Writes a new file (temp file beside the target, then rename). Returns false with a message on
 // error; never leaves a partial file.

@@ -1,60 +1,120 @@
 #include "csv.h"
+#include "jettext.h"
 
 namespace csv {
+namespace {
 
-int firstInvalidUtf8Line(const QByteArray &data)
+const QByteArray utf8Bom("\xEF\xBB\xBF");
+
+// Length of the well-formed UTF-8 sequence at p[0], or 0.
+int utf8SequenceLength(const unsigned char *p, qsizetype left)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
-    const qsizetype n = data.size();
-    int line = 1;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            if (c == '\n')
-                ++line;
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t min;
-        char32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            min = 0x80;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            min = 0x800;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            min = 0x10000;
-            cp = c & 0x07;
-        } else {
-            return line;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return line;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-        if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return line;
-        i += extra + 1;
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int extra;
+    char32_t min;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        min = 0x80;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        min = 0x800;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        min = 0x10000;
+        cp = c & 0x07;
+    } else {
+        return 0;
     }
-    return 0;
+    if (left <= extra)
+        return 0;
+    for (int k = 1; k <= extra; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
+    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return extra + 1;
 }
 
-bool parse(const QByteArray &data, QList<Record> *records, ParseError *error)
+// Line of byte `offset`, counting CR LF, LF and lone CR as line ends. Neither byte occurs inside
+// a multi-byte character of UTF-8 or code page 932.
+int lineAt(const QByteArray &data, qsizetype offset)
 {
-    records->clear();
-    if (const int bad = firstInvalidUtf8Line(data)) {
-        *error = {bad, QStringLiteral("the text is not valid UTF-8")};
+    int line = 1;
+    for (qsizetype i = 0; i < offset && i < data.size(); ++i)
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+} // namespace
+
+bool decode(const QByteArray &data, QString *text, Encoding *encoding, ParseError *error)
+{
+    const bool bom = data.startsWith(utf8Bom);
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    qsizetype firstBad = -1;
+    int multiByte = 0;
+    int bad = 0;
+    for (qsizetype i = bom ? 3 : 0; i < data.size();) {
+        const int len = utf8SequenceLength(p + i, data.size() - i);
+        if (len == 0) {
+            if (firstBad < 0)
+                firstBad = i;
+            ++bad;
+            ++i;
+        } else {
+            multiByte += len > 1;
+            i += len;
+        }
+    }
+    if (firstBad < 0) {
+        *text = QString::fromUtf8(bom ? data.mid(3) : data);
+        *encoding = bom ? Encoding::Utf8WithBom : Encoding::Utf8;
+        return true;
+    }
+    // Code page 932 text seldom forms long runs of valid UTF-8; text that mostly does is UTF-8
+    // with a damaged byte, and reading it as 932 would turn every Japanese name into nonsense.
+    if (bom || (multiByte > 0 && multiByte >= bad)) {
+        *error = {lineAt(data, firstBad), QStringLiteral("UTF-8 として読めないバイト（0x%1）があります。ファイルを UTF-8 で保存し直してください")
+                                              .arg(p[firstBad], 2, 16, QLatin1Char('0'))};
         return false;
     }
-    const QString text = QString::fromUtf8(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
+    const qsizetype undecodable = jet::decodeCodePage(data, 932, text);
+    if (undecodable >= 0) {
+        *error = {lineAt(data, undecodable), QStringLiteral("UTF-8 としてもコードページ 932（Shift_JIS）としても読めないバイト（0x%1）があります")
+                                                 .arg(p[undecodable], 2, 16, QLatin1Char('0'))};
+        return false;
+    }
+    *encoding = Encoding::Cp932;
+    return true;
+}
+
+bool parseText(const QString &text, QList<Record> *records, ParseError *error)
+{
+    records->clear();
     const qsizetype n = text.size();
+    const QChar quote = QLatin1Char('"');
+    const QChar comma = QLatin1Char(',');
+    const QChar cr = QLatin1Char('\r');
+    const QChar lf = QLatin1Char('\n');
+    // Length of the line end at i (CR LF, LF or CR), or 0.
+    auto lineEnd = [&](qsizetype i) -> int {
+        if (i >= n)
+            return 0;
+        if (text[i] == lf)
+            return 1;
+        if (text[i] == cr)
+            return i + 1 < n && text[i + 1] == lf ? 2 : 1;
+        return 0;
+    };
     qsizetype i = 0;
     int line = 1;
 
@@ -64,35 +124,37 @@ bool parse(const QByteArray &data, QList<Record> *records, ParseError *error)
         bool endOfRecord = false;
         while (!endOfRecord) {
             QString field;
-            if (i < n && text[i] == QLatin1Char('"')) {
+            if (i < n && text[i] == quote) {
                 const int openedOn = line;
                 ++i;
                 for (;;) {
                     if (i >= n) {
-                        *error = {openedOn, QStringLiteral("a quoted field is not closed")};
+                        *error = {openedOn, QStringLiteral("引用符で始まるフィールドが閉じていません")};
                         return false;
                     }
-                    const QChar c = text[i];
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            field += c;
+                    if (text[i] == quote) {
+                        if (i + 1 < n && text[i + 1] == quote) {
+                            field += quote;
                             i += 2;
                             continue;
                         }
                         ++i;
                         break;
                     }
-                    if (c == QLatin1Char('\n'))
+                    if (const int end = lineEnd(i)) {
                         ++line;
-                    field += c;
+                        field += text.mid(i, end);
+                        i += end;
+                        continue;
+                    }
+                    field += text[i];
                     ++i;
                 }
             } else {
                 const qsizetype start = i;
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n')
-                       && !(text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))) {
-                    if (text[i] == QLatin1Char('"')) {
-                        *error = {line, QStringLiteral("a quote inside an unquoted field (quote the whole field and double the quote)")};
+                while (i < n && text[i] != comma && !lineEnd(i)) {
+                    if (text[i] == quote) {
+                        *error = {line, QStringLiteral("引用符で囲まれていないフィールドに引用符があります（フィールド全体を \" で囲み、中の \" は二つ重ねてください）")};
                         return false;
                     }
                     ++i;
@@ -104,28 +166,49 @@ bool parse(const QByteArray &data, QList<Record> *records, ParseError *error)
 
             if (i >= n) {
                 endOfRecord = true;
-            } else if (text[i] == QLatin1Char(',')) {
+            } else if (text[i] == comma) {
                 ++i;
                 if (i >= n) { // a trailing comma at the end of the file still opens a field
                     record.fields << QString();
                     endOfRecord = true;
                 }
-            } else if (text[i] == QLatin1Char('\n')) {
-                ++i;
-                ++line;
-                endOfRecord = true;
-            } else if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
-                i += 2;
+            } else if (const int end = lineEnd(i)) {
+                i += end;
                 ++line;
                 endOfRecord = true;
             } else {
-                *error = {line, QStringLiteral("text follows the closing quote of a field")};
+                *error = {line, QStringLiteral("閉じる引用符のあとに文字が続いています")};
                 return false;
             }
         }
         *records << record;
     }
     return true;
+}
+
+bool parse(const QByteArray &data, QList<Record> *records, ParseError *error, Encoding *encoding)
+{
+    QString text;
+    Encoding found;
+    records->clear();
+    if (!decode(data, &text, &found, error))
+        return false;
+    if (encoding)
+        *encoding = found;
+    return parseText(text, records, error);
+}
+
+QString encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf8WithBom:
+        return QStringLiteral("UTF-8（BOM 付き）");
+    case Encoding::Cp932:
+        return QStringLiteral("CP932");
+    }
+    return {};
 }
 
 QByteArray formatRecord(const QStringList &fields)

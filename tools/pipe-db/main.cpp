@@ -1,13 +1,11 @@
-// pipe-db: builds an Access file from CSV tables and exports one back to CSV.
+// pipe-db: builds an Access file from CSV tables, exports one back to CSV, checks either.
 #include "pipedb.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    return pipedb::run(app.arguments().mid(1), out, err);
+    // The arguments stay the system's bytes: a path need not be UTF-8 (pipedb.h).
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return pipedb::run(arguments, stdout, stderr);
 }

@@ -1,48 +1,57 @@
-// The work behind the pipe-db command: a folder of CSV files to an Access file and back.
+// The work behind the pipe-db command: a folder of CSV files to an Access file and back, and a
+// check of either against what the program reads. Paths are the system's bytes (files.h).
 #pragma once
 
+#include "check.h"
 #include "jetwriter.h"
+#include "types.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
-
-class QTextStream;
+#include <cstdio>
 
 namespace pipedb {
 
-// Where an input went wrong. line 0 means the file as a whole (its name, or it is empty).
-struct Problem {
-    QString file;
-    int line = 0;
-    QString message;
+class Diagnostics;
 
-    QString text() const;
+// One CSV file read as a table: the text for checking, the typed values for the writer.
+struct CsvTable {
+    SourceTable source;
+    jet::Table table;
+    bool rowsRead = false; // `source` is whole, even if some cells could not be converted
 };
 
-// Columns that hold nominal sizes ("15", "1/2", "20x15"): text even when every value looks
-// like a number.
-bool isAlwaysText(const QString &column);
-// A decimal number as pipe-db accepts it in a numeric column: "12", "-0.5", ".5", "1E-08".
-bool parseNumber(const QString &text, double *value);
+// Reads one CSV file (`path` as shown in messages) as the table `tableName`: the first record
+// names the columns, an empty field is NULL, trailing empty rows are dropped. Each column takes
+// its type from `types`, or else: nominal sizes are Text, a column the pages read as a number
+// or one whose non-empty cells are mostly numbers is Double (every cell that is not a number is
+// an error), any other Text. Reports to `d`; false when anything is in error.
+bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
+                  const ColumnTypes &types, CsvTable *out, Diagnostics *d);
 
-// Turns one CSV file into a table: header row = column names, an empty field = NULL, a column
-// whose every non-empty field is a number becomes Double, the others Text. `lines` receives the
-// line of each row, for error messages.
-bool tableFromCsv(const QString &fileName, const QByteArray &data, const jet::WriteOptions &options,
-                  jet::Table *table, QList<int> *lines, Problem *problem);
+struct BuildOptions {
+    jet::WriteOptions write;
+    bool all = false; // every CSV file, not only the five tables
+};
+// pipe-db build: the CSV files of `dir` into a new file at `output`, replaced only when all went well.
+bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &options, Diagnostics *d);
 
-using Progress = std::function<void(const QString &)>;
+struct ExportOptions {
+    bool force = false; // write into a folder that already holds CSV files
+    bool bom = false;   // begin each file with a byte order mark, for spreadsheets that need one
+};
+// pipe-db export: every user table of `database` to `dir`/TABLE.csv, and the column types to
+// `dir`/types.csv.
+bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOptions &options, Diagnostics *d);
 
-// pipe-db build: every *.csv in `dir`, in file-name order, into a new file at `output`.
-bool build(const QString &dir, const QString &output, const jet::WriteOptions &options, Problem *problem,
-           const Progress &progress = {});
-// pipe-db export: every user table of `database`, in catalogue order, to `dir`/NAME.csv.
-bool exportCsv(const QString &database, const QString &dir, Problem *problem, const Progress &progress = {});
+// pipe-db check: a database file or a CSV folder. False when it could not be read at all; the
+// findings are counted in `d`.
+bool check(const QByteArray &path, const jet::WriteOptions &options, Diagnostics *d);
 
-// The whole command line (arguments without the program name); returns the exit status.
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// The whole command line (arguments without the program name, as the system gave them); returns
+// the exit status.
+int run(const QList<QByteArray> &arguments, std::FILE *out, std::FILE *err);
 
 } // namespace pipedb

@@ -1,0 +1,183 @@
+#include "check.h"
+#include "diagnostics.h"
+#include "types.h"
+
+#include <QRegularExpression>
+
+namespace pipedb {
+namespace {
+
+// Past this many, the rest of a column's non-numbers are counted rather than listed.
+constexpr int listedPerColumn = 10;
+
+QString loose(const QString &name)
+{
+    return name.normalized(QString::NormalizationForm_KC).trimmed().toCaseFolded();
+}
+
+QString nearMissSentence(const QString &wanted, const QStringList &candidates)
+{
+    QString how;
+    const QString near = nearMiss(wanted, candidates, &how);
+    return near.isEmpty() ? QString() : QStringLiteral("。「%1」がそれらしい名前です（%2）").arg(near, how);
+}
+
+bool isEmptyRow(const QStringList &row)
+{
+    return std::all_of(row.cbegin(), row.cend(), [](const QString &f) { return f.isEmpty(); });
+}
+
+} // namespace
+
+QString SourceTable::whereTable() const
+{
+    return origin == Origin::Csv ? file : QStringLiteral("%1: %2").arg(file, name);
+}
+
+QString SourceTable::whereHeader() const
+{
+    return origin == Origin::Csv ? csvPlace(file, headerLine) : whereTable();
+}
+
+QString SourceTable::whereRow(qsizetype row) const
+{
+    if (origin == Origin::Csv)
+        return csvPlace(file, lines.value(row));
+    return QStringLiteral("%1: %2 %3 行目").arg(file, name).arg(row + 1);
+}
+
+QString SourceTable::whereCell(qsizetype row, qsizetype column) const
+{
+    if (origin == Origin::Csv)
+        return whereRow(row);
+    return QStringLiteral("%1: %2.%3 %4 行目").arg(file, name, columns.value(column)).arg(row + 1);
+}
+
+QString SourceTable::cellSubject(qsizetype column) const
+{
+    return origin == Origin::Csv ? QStringLiteral("列「%1」: ").arg(columns.value(column)) : QString();
+}
+
+QString nearMiss(const QString &wanted, const QStringList &candidates, QString *how)
+{
+    const QString key = loose(wanted);
+    for (const QString &c : candidates) {
+        if (c == wanted || loose(c) != key)
+            continue;
+        QStringList reasons;
+        const QString trimmed = c.trimmed();
+        if (trimmed != c)
+            reasons << QStringLiteral("前後に空白があります");
+        const QString composed = trimmed.normalized(QString::NormalizationForm_C);
+        if (composed != trimmed)
+            reasons << QStringLiteral("濁点などが分かれた形（NFD）です");
+        if (composed.toCaseFolded() != wanted.toCaseFolded())
+            reasons << QStringLiteral("全角と半角が違います");
+        if (composed.normalized(QString::NormalizationForm_KC) != wanted.normalized(QString::NormalizationForm_KC))
+            reasons << QStringLiteral("大文字と小文字が違います");
+        *how = reasons.join(QStringLiteral("、"));
+        return c;
+    }
+    how->clear();
+    return {};
+}
+
+void checkTableNames(const QStringList &found, const QString &where, const QString &suffix, Diagnostics *d)
+{
+    for (const QString &wanted : schema::tableNames()) {
+        if (found.contains(wanted + suffix))
+            continue;
+        const QString what = suffix.isEmpty() ? QStringLiteral("テーブル「%1」がありません").arg(wanted)
+                                              : QStringLiteral("テーブル「%1」のファイル「%1%2」がありません").arg(wanted, suffix);
+        d->warning(where, what + nearMissSentence(wanted + suffix, found));
+    }
+}
+
+void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics *d)
+{
+    QList<qsizetype> numbers; // indexes of the number columns present
+    qsizetype a = -1, b = -1;
+    for (const schema::Column &col : expected.columns) {
+        const qsizetype at = t.columns.indexOf(col.name);
+        if (at < 0) {
+            d->warning(t.whereHeader(), QStringLiteral("列「%1」がありません").arg(col.name) + nearMissSentence(col.name, t.columns));
+            continue;
+        }
+        if (col.kind == schema::Kind::Number && !t.numbersChecked.contains(int(at)))
+            numbers << at;
+        else if (col.name == QStringLiteral("Ａ"))
+            a = at;
+        else if (col.name == QStringLiteral("Ｂ"))
+            b = at;
+    }
+
+    QHash<qsizetype, int> notNumbers;
+    bool havePrevious = false;
+    double previousKey = 0;
+    QString previousSize;
+    for (qsizetype r = 0; r < t.rows.size(); ++r) {
+        const QStringList &row = t.rows[r];
+        if (isEmptyRow(row)) {
+            d->warning(t.whereRow(r), QStringLiteral("空の行です（値が一つもありません）"));
+            continue;
+        }
+        for (qsizetype c : {a, b})
+            if (c >= 0 && row.value(c).isEmpty())
+                d->warning(t.whereCell(r, c), t.cellSubject(c) + QStringLiteral("呼び径が空です"));
+        for (qsizetype c : std::as_const(numbers)) {
+            const QString &v = row.value(c);
+            double x;
+            if (v.isEmpty() || parseNumber(v, &x))
+                continue;
+            if (++notNumbers[c] > listedPerColumn)
+                continue;
+            const QString hint = numberHint(v);
+            d->warning(t.whereCell(r, c), t.cellSubject(c) + QStringLiteral("「%1」は数値ではありません").arg(v)
+                                              + (hint.isEmpty() ? QString() : QStringLiteral("（%1）").arg(hint)));
+        }
+        double key;
+        const QString size = a >= 0 && !row.value(a).isEmpty() ? row.value(a) : row.value(b);
+        if (sizeKey(a >= 0 ? row.value(a) : QString(), b >= 0 ? row.value(b) : QString(), &key)) {
+            if (havePrevious && key < previousKey)
+                d->warning(t.whereRow(r), QStringLiteral("呼び径が昇順になっていません（「%1」が「%2」のあとにあります）").arg(size, previousSize));
+            havePrevious = true;
+            previousKey = key;
+            previousSize = size;
+        }
+    }
+    for (auto it = notNumbers.cbegin(); it != notNumbers.cend(); ++it)
+        if (it.value() > listedPerColumn)
+            d->warning(t.whereHeader(), QStringLiteral("列「%1」には、ほかにも数値でない値が %2 個あります")
+                                            .arg(t.columns.value(it.key())).arg(it.value() - listedPerColumn));
+}
+
+bool sizeKey(const QString &a, const QString &b, double *key)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)"));
+    // Whole inches, optionally followed by a fraction ("1 1/2"), or a fraction alone ("3/4").
+    static const QRegularExpression inches(QStringLiteral("^\\s*([0-9]+)(?:\\s+([0-9]+)/([0-9]+)|/([0-9]+))?"));
+    if (const auto m = leadingNumber.match(a); m.hasMatch()) {
+        *key = m.captured(1).toDouble();
+        return true;
+    }
+    const auto m = inches.match(b);
+    if (!m.hasMatch())
+        return false;
+    const double whole = m.captured(1).toDouble();
+    if (!m.captured(4).isEmpty()) { // "3/4": the first number is the numerator
+        const double denominator = m.captured(4).toDouble();
+        if (denominator == 0)
+            return false;
+        *key = whole / denominator;
+    } else if (!m.captured(2).isEmpty()) {
+        const double denominator = m.captured(3).toDouble();
+        if (denominator == 0)
+            return false;
+        *key = whole + m.captured(2).toDouble() / denominator;
+    } else {
+        *key = whole;
+    }
+    return true;
+}
+
+} // namespace pipedb

@@ -1,0 +1,54 @@
+// Checks tables, read from CSV files or from an Access file, against what the program's pages
+// read (schema.h): the five tables, their columns by exact name, numbers where numbers belong,
+// no empty rows, nominal sizes present and ascending. Every finding is a warning: the data can
+// still be built, but the window would show a symbol or a gap where a value belongs.
+#pragma once
+
+#include "schema.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace pipedb {
+
+class Diagnostics;
+
+struct SourceTable {
+    enum class Origin { Csv, Database };
+    Origin origin = Origin::Csv;
+    QString file; // the CSV file or the database, as shown in messages
+    QString name;
+    QStringList columns;
+    QList<QStringList> rows; // a null string for an empty cell
+    int headerLine = 1;
+    QList<int> lines;         // CSV: the line of each row
+    QSet<int> numbersChecked; // columns whose cells were already checked as numbers
+
+    // Places for messages: "file:line" for CSV, "file: table.column row N" for a database.
+    QString whereTable() const;
+    QString whereHeader() const;
+    QString whereRow(qsizetype row) const;
+    QString whereCell(qsizetype row, qsizetype column) const;
+    // What a cell message begins with: the column's name for CSV (the place names only the line).
+    QString cellSubject(qsizetype column) const;
+};
+
+// A name that differs from `wanted` only in ways a person does not see or does not mean (blanks
+// at either end, decomposed Unicode, full-width against half-width, letter case): the first such
+// name among `candidates`, with what differs in `how`. Empty when there is none.
+QString nearMiss(const QString &wanted, const QStringList &candidates, QString *how);
+
+// Reports each of the five tables missing from `found`, with a near miss if there is one.
+// `where` is the folder or the database; `suffix` is ".csv" for a folder.
+void checkTableNames(const QStringList &found, const QString &where, const QString &suffix, Diagnostics *d);
+
+// Reports what the pages would miss in one table.
+void checkTable(const SourceTable &table, const schema::Table &expected, Diagnostics *d);
+
+// The order key of a row's nominal size: the leading number of Ａ ("20x15" -> 20), else the
+// leading inch value of Ｂ ("1 1/2" -> 1.5, "3/4x1/2" -> 0.75). False when neither has one.
+bool sizeKey(const QString &a, const QString &b, double *key);
+
+} // namespace pipedb

@@ -1,0 +1,195 @@
+#include "files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+namespace {
+
+bool writeFully(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Mode for a new file: what the target already has, else what the umask allows.
+mode_t modeFor(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+QString errorText(int errnum)
+{
+    switch (errnum) {
+    case ENOENT:
+        return QStringLiteral("ファイルかフォルダーが見つかりません");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("アクセス許可がありません");
+    case ENOTDIR:
+        return QStringLiteral("途中にフォルダーでないものがあります");
+    case EISDIR:
+        return QStringLiteral("フォルダーです");
+    case ENOSPC:
+        return QStringLiteral("ディスクに空きがありません");
+    case EDQUOT:
+        return QStringLiteral("ディスク使用量の上限に達しました");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイル システムです");
+    case ENAMETOOLONG:
+        return QStringLiteral("名前が長すぎます");
+    case EIO:
+        return QStringLiteral("入出力エラーが起きました");
+    default:
+        return QStringLiteral("システム エラー %1（%2）").arg(errnum).arg(QString::fromLocal8Bit(std::strerror(errnum)));
+    }
+}
+
+bool isDirectory(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+QByteArray join(const QByteArray &dir, const QByteArray &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+bool list(const QByteArray &dir, QList<QByteArray> *names, QString *error)
+{
+    names->clear();
+    DIR *d = ::opendir(dir.constData());
+    if (!d) {
+        *error = errorText(errno);
+        return false;
+    }
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            *names << name;
+    }
+    ::closedir(d);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+bool read(const QByteArray &path, QByteArray *data, QString *error)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errorText(errno);
+        return false;
+    }
+    data->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errorText(errno);
+            ::close(fd);
+            return false;
+        }
+        data->append(buffer, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool makePath(const QByteArray &dir, QString *error)
+{
+    if (isDirectory(dir))
+        return true;
+    for (qsizetype slash = dir.indexOf('/', 1); ; slash = dir.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? dir : dir.left(slash);
+        if (!part.isEmpty() && !isDirectory(part) && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) {
+            *error = errorText(errno);
+            return false;
+        }
+        if (slash < 0)
+            break;
+    }
+    if (!isDirectory(dir)) {
+        *error = errorText(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
+{
+    QList<QByteArray> temporaries;
+    auto removeTemporaries = [&] {
+        for (const QByteArray &t : std::as_const(temporaries))
+            ::unlink(t.constData());
+    };
+    for (const Output &out : outputs) {
+        const qsizetype slash = out.path.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray() : out.path.left(slash + 1);
+        const QByteArray name = slash < 0 ? out.path : out.path.mid(slash + 1);
+        QByteArray temp = folder + '.' + name + ".XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            *error = errorText(errno);
+            *failed = out.path;
+            removeTemporaries();
+            return false;
+        }
+        temporaries << temp;
+        const bool ok = ::fchmod(fd, modeFor(out.path)) == 0 && writeFully(fd, out.data) && ::fsync(fd) == 0;
+        const int writeErrno = errno;
+        if (::close(fd) != 0 || !ok) {
+            *error = errorText(ok ? errno : writeErrno);
+            *failed = out.path;
+            removeTemporaries();
+            return false;
+        }
+    }
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        if (::rename(temporaries[i].constData(), outputs[i].path.constData()) != 0) {
+            *error = errorText(errno);
+            *failed = outputs[i].path;
+            temporaries = temporaries.mid(i);
+            removeTemporaries();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace files

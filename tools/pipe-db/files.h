@@ -1,0 +1,34 @@
+// Files and folders by the system's own names (bytes, not necessarily UTF-8), so that a folder
+// unzipped with code page 932 names works like any other. Error texts are Japanese.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace files {
+
+bool isDirectory(const QByteArray &path);
+bool exists(const QByteArray &path);
+// `dir` and `name` with one "/" between them.
+QByteArray join(const QByteArray &dir, const QByteArray &name);
+
+// The entries of a folder, "." and ".." left out, in byte order.
+bool list(const QByteArray &dir, QList<QByteArray> *names, QString *error);
+bool read(const QByteArray &path, QByteArray *data, QString *error);
+// Creates the folder and any missing parents.
+bool makePath(const QByteArray &dir, QString *error);
+
+struct Output {
+    QByteArray path;
+    QByteArray data;
+};
+// Writes every file under a temporary name in its own folder, and only when all are written
+// renames them into place, so that a full disk or a bad folder replaces nothing and leaves no
+// partial file. `failed` names the file at fault.
+bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error);
+
+// The Japanese text for an errno value.
+QString errorText(int errnum);
+
+} // namespace files
