@@ -1,4 +1,5 @@
 // pipe-db's command line: the commands, their options, where each message goes, the exit status.
+#include "config.h"
 #include "diagnostics.h"
 #include "nativepath.h"
 #include "pipedb.h"
