@@ -8,6 +8,7 @@
 #include "layout.h"
 #include "nativepath.h"
 #include "pipepage.h"
+#include "schema.h"
 #include "settingsstore.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
@@ -56,8 +57,6 @@ struct RegionDef {
 };
 // Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
 // every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
-// The tables the navigators Data1 to Data5 read, and the pages' captions.
-const char *const tableNames[] = {"パイプ", "レジューサ", "エルボ", "同径チー", "異径チー"};
 const char *const pageCaptions[] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
 
 const RegionDef regions[] = {
@@ -118,8 +117,8 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     // Page 0 is built now; the three hidden pages once the first frame is up (buildHiddenPages),
     // or at once when something needs them sooner.
-    for (const char *table : tableNames)
-        m_reader->addTable(QString::fromUtf8(table));
+    for (const QString &table : schema::tableNames()) // Data1 to Data5
+        m_reader->addTable(table);
     m_pipePage = new PipePage(m_reader);
     m_pages[0] = m_pipePage->parts();
     m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
@@ -271,9 +270,9 @@ void Form1::Load()
 void Form1::takeNavigators(const PageParts &page)
 {
     for (TableNavigator *nav : page.navigators) {
-        const int index = int(std::find(std::begin(tableNames), std::end(tableNames), nav->tableName())
-                              - std::begin(tableNames));
-        m_navigators[index] = nav;
+        const qsizetype index = schema::tableNames().indexOf(nav->tableName());
+        Q_ASSERT(index >= 0);
+        m_navigators[size_t(qBound(qsizetype(0), index, qsizetype(m_navigators.size() - 1)))] = nav;
         nav->setDatabasePath(m_databasePath);
     }
 }

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "pipepage.h"
+#include "schema.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 
@@ -72,6 +73,7 @@ private slots:
     void cellsStandAtTheirLeaders();
     void weightCellsOverBlankOfUnitRow();
     void seriesMarksLeftOfCells();
+    void pagesBindWhatTheSchemaLists();
 };
 
 void TestPages::selectorEntries()
@@ -378,6 +380,39 @@ void TestPages::seriesMarksLeftOfCells()
         QVERIFY(mark->x() + fm.horizontalAdvance(mark->text()) <= cell->x() + 1);
         QVERIFY(mark->geometry().right() < cell->x() + 2);
         QVERIFY(mark->geometry().intersects(QRect(mark->x(), cell->y(), 1, cell->height())));
+    }
+}
+
+// The columns the pages bind, every selector choice included, are exactly those that pipe-db
+// checks a file against: a column added to a page and not to the list, or the other way round,
+// would let a file pass the check and still show symbols.
+void TestPages::pagesBindWhatTheSchemaLists()
+{
+    WorkDir dir;
+    Form1 form;
+    form.buildHiddenPages();
+    QHash<QString, QSet<QString>> bound; // table -> columns
+    for (int n = 1; n <= 5; ++n) {
+        const TableNavigator *nav = form.navigator(n);
+        QCOMPARE(nav->tableName(), schema::tableNames().at(n - 1));
+        for (const BoundCell *cell : form.findChildren<BoundCell *>())
+            if (nav->binds(cell) && !nav->columnOf(cell).isEmpty())
+                bound[nav->tableName()].insert(nav->columnOf(cell));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        QComboBox *combo = form.pipePage()->selector(i);
+        for (int k = 0; k < combo->count(); ++k) {
+            combo->setCurrentIndex(k);
+            for (const BoundCell *cell : form.findChildren<BoundCell *>())
+                if (form.navigator(1)->binds(cell))
+                    bound[QStringLiteral("パイプ")].insert(form.navigator(1)->columnOf(cell));
+        }
+    }
+    for (const schema::Table &table : schema::tables()) {
+        QSet<QString> listed;
+        for (const schema::Column &c : table.columns)
+            listed.insert(c.name);
+        QCOMPARE(bound.value(table.name), listed);
     }
 }
 
