@@ -30,11 +30,12 @@ endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
     "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${PIPE_SOURCE_DATE_EPOCH}")
 
-# Folder names must not reach the binaries. The build folder's map comes last so that it
+# Folder names and the clock must not reach the binaries. The build folder's map comes last so that it
 # wins when the build folder lies inside the source tree.
 add_compile_options(
     "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=."
-    "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+    "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
+    -Wdate-time)
 
 if(PIPE_HARDENING)
   find_program(PIPE_DPKG_BUILDFLAGS dpkg-buildflags)
