@@ -119,6 +119,16 @@ for args in "$base/missing" "$chosen|$chosen"; do
     [ ! -e "$log" ] || fail "arguments '$args': program started"
 done
 
+# --help answers without starting the program or making the data folder.
+home="$base/home7"
+rm -f "$log"
+if ! out=$(run "$home" - --help); then
+    fail "--help: launcher failed"
+fi
+case $out in usage:*) ;; *) fail "--help: no usage text: $out" ;; esac
+[ ! -e "$log" ] || fail "--help: program started"
+[ ! -e "$home/.local/share/pipe-handbook" ] || fail "--help: the data folder was made"
+
 # Without a bundled sample the folder is still made and the program started; it then
 # reports the missing database itself.
 chmod u+w "$sample"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the program into a scratch root, either by `cmake --install` with DESTDIR or by
-# building the Debian package and unpacking it with `dpkg -x`, and checks what lands there:
+# building the Debian package with cpack and unpacking it with `dpkg -x`, and checks what
+# lands there:
 # the expected files, the desktop entry and metainfo (with their validators), the icons,
 # the reader path compiled into the program, and the launcher in the installed layout.
 #
@@ -20,6 +21,7 @@
 #     --depends NAME     a package that the .deb must depend on (repeated)
 #     --package NAME     the .deb's package name
 #     --version V        the .deb's version
+#   In deb mode the .deb is left in <scratch dir>/out.
 set -u
 
 mode=$1
@@ -86,8 +88,8 @@ case $mode in
             || { cat "$scratch/install.log" >&2; echo "FAIL: cmake --install failed" >&2; exit 1; }
         ;;
     deb)
-        echo "== cpack -G DEB"
-        (cd "$build" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out") \
+        echo "== cpack"
+        (cd "$build" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/out") \
             > "$scratch/cpack.log" 2>&1 \
             || { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
         debs=$(find "$scratch/out" -maxdepth 1 -name '*.deb')
@@ -149,7 +151,9 @@ while IFS= read -r f; do fail "symbolic link ${f#"$root"} -> $(readlink "$f")"; 
 
 if [ -s "$root$desktop" ]; then
     echo "== desktop-file-validate $desktop"
-    desktop-file-validate "$root$desktop" || fail "desktop-file-validate"
+    # Hints and warnings leave its exit status at 0: any output at all is a finding.
+    out=$(desktop-file-validate "$root$desktop" 2>&1) || fail "desktop-file-validate"
+    [ -z "$out" ] || fail "desktop-file-validate reports: $out"
     [ "$(basename "$desktop")" = "$app_id.desktop" ] || fail "desktop file is not named $app_id.desktop"
     icon=$(sed -n 's/^Icon=//p' "$root$desktop")
     [ "$icon" = "$app_id" ] || fail "desktop Icon=$icon, expected $app_id"
@@ -161,8 +165,12 @@ if [ -s "$root$desktop" ]; then
 fi
 
 if [ -s "$root$metainfo" ]; then
-    echo "== appstreamcli validate --no-net $metainfo"
-    appstreamcli validate --no-net --no-color "$root$metainfo" || fail "appstreamcli validate"
+    echo "== appstreamcli validate --pedantic --no-net $metainfo"
+    appstreamcli validate --pedantic --no-net --no-color "$root$metainfo" > "$scratch/appstream.log" 2>&1 \
+        || fail "appstreamcli validate"
+    cat "$scratch/appstream.log"
+    # Pedantic notes (P:) are allowed, warnings (W:) and errors (E:) are not.
+    ! grep -q '^[EW]: ' "$scratch/appstream.log" || fail "appstreamcli validate reports warnings"
     [ "$(basename "$metainfo")" = "$app_id.metainfo.xml" ] \
         || fail "metainfo is not named $app_id.metainfo.xml"
     grep -q "<id>$app_id</id>" "$root$metainfo" || fail "metainfo id is not $app_id"

@@ -11,8 +11,12 @@ std::unique_ptr<QSettings> open(const QString &application)
         QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + application,
         QSettings::NativeFormat);
 #else
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
-                                       application);
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                application, application);
+    // The position is the user's alone: a system-wide file (/etc/xdg, XDG_CONFIG_DIRS) or one
+    // shared by all programs of the name must not place every user's window.
+    settings->setFallbacksEnabled(false);
+    return settings;
 #endif
 }
 

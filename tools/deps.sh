@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, when any is missing.
+# Installs the Debian 12 packages that are missing.
+#   tools/deps.sh          what building and running the program need (tools/run.sh)
+#   tools/deps.sh --test   that, and everything the test suite uses (tools/test.sh)
 set -euo pipefail
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  libmdb3 mdbtools-dev mdbtools libglib2.0-dev
+  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev
   fonts-ipafont-gothic
-  xvfb xauth imagemagick
-  desktop-file-utils appstream
-  libxcb1-dev python3 valgrind
 )
+# The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
+# desktop, AppStream, manual page and lintian checks), and Xvfb and ImageMagick for tests
+# that need a real screen or compare pictures.
+test_packages=(
+  mdbtools valgrind python3
+  desktop-file-utils appstream man-db lintian
+  xvfb xauth imagemagick
+)
+case "${1:-}" in
+  "") packages=("${run_packages[@]}") ;;
+  --test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: tools/deps.sh [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

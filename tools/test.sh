@@ -4,12 +4,13 @@
 #   tools/test.sh --sanitize  once more under AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/deps.sh"
+"$root/tools/deps.sh" --test
 build="$root/build-test"
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Configured for /usr as a distribution package is, so that lintian judges the .deb.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr)
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-asan"
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DPIPE_SANITIZE=ON)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DPIPE_SANITIZE=ON -DCMAKE_INSTALL_PREFIX=/usr)
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

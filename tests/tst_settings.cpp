@@ -1,0 +1,102 @@
+// The settings store reads and writes the user's own file and nothing else: no system-wide
+// or shared file may set the window's position.
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString userConfig() { return scratch().filePath(QStringLiteral("home/.config")); }
+QString xdgConfigDir() { return scratch().filePath(QStringLiteral("xdg")); }
+QString systemDir() { return scratch().filePath(QStringLiteral("etc-xdg")); }
+
+// Qt works out its configuration folders once, at the first QSettings: set them before.
+const bool isolated = [] {
+    qputenv("HOME", scratch().filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", userConfig().toUtf8());
+    qputenv("XDG_CONFIG_DIRS", xdgConfigDir().toUtf8());
+    return true;
+}();
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+const QByteArray kForeignPosition = "[Form1_StrtUp]\nX1=4500\nY1=-120\n";
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void othersFilesAreIgnored_data();
+    void othersFilesAreIgnored();
+};
+
+void TestSettings::initTestCase()
+{
+    QVERIFY(isolated);
+    QVERIFY(scratch().isValid());
+    // Stands for /etc/xdg, which a test cannot write to.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, systemDir());
+}
+
+void TestSettings::init()
+{
+    for (const QString &dir : {userConfig(), xdgConfigDir(), systemDir()})
+        QVERIFY(QDir(dir).removeRecursively());
+}
+
+void TestSettings::othersFilesAreIgnored_data()
+{
+    QTest::addColumn<QString>("foreignFile");
+    QTest::newRow("system-wide /etc/xdg/Pipe/Pipe.ini") << systemDir() + QStringLiteral("/Pipe/Pipe.ini");
+    QTest::newRow("system-wide file for all of Pipe") << systemDir() + QStringLiteral("/Pipe.ini");
+    QTest::newRow("XDG_CONFIG_DIRS") << xdgConfigDir() + QStringLiteral("/Pipe/Pipe.ini");
+    QTest::newRow("user's file for all of Pipe") << userConfig() + QStringLiteral("/Pipe.ini");
+}
+
+void TestSettings::othersFilesAreIgnored()
+{
+    QFETCH(QString, foreignFile);
+    const QString app = QStringLiteral("Pipe");
+    const QString section = QStringLiteral("Form1_StrtUp");
+    QVERIFY(writeFile(foreignFile, kForeignPosition));
+
+    // Nothing of the user's yet: the defaults, not the other file's values.
+    QCOMPARE(SettingsStore::GetValue(app, section, QStringLiteral("X1"), QStringLiteral("150")),
+             QStringLiteral("150"));
+    QCOMPARE(SettingsStore::GetValue(app, section, QStringLiteral("Y1"), QStringLiteral("435")),
+             QStringLiteral("435"));
+
+    // The user's own file still works, beside the other one, which stays as it was.
+    SettingsStore::SaveValue(app, section, QStringLiteral("X1"), QStringLiteral("1500"));
+    QCOMPARE(SettingsStore::GetValue(app, section, QStringLiteral("X1"), QStringLiteral("150")),
+             QStringLiteral("1500"));
+    QCOMPARE(SettingsStore::GetValue(app, section, QStringLiteral("Y1"), QStringLiteral("435")),
+             QStringLiteral("435"));
+    QVERIFY(QFile::exists(userConfig() + QStringLiteral("/Pipe/Pipe.ini")));
+    QFile foreign(foreignFile);
+    QVERIFY(foreign.open(QIODevice::ReadOnly));
+    QCOMPARE(foreign.readAll(), kForeignPosition);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
