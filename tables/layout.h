@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QRect>
 
-class QLabel;
 class QWidget;
 class BoundCell;
+class StaticText;
 class TableNavigator;
 
 constexpr int twipsPerPixel = 15;
@@ -36,8 +36,9 @@ struct TextDef {
     const char *name;
     const char *text;
     int x, y;            // twips; the label sizes itself to its text
+    int w, h;            // twips: its size at the design font
     qreal points;
 };
 
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def);
-QLabel *addText(QWidget *parent, const TextDef &def);
+StaticText *addText(QWidget *parent, const TextDef &def);

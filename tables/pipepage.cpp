@@ -2,22 +2,24 @@
 #include "boundcell.h"
 #include "drawingbox.h"
 #include "layout.h"
+#include "statictext.h"
 #include "tablenavigator.h"
 
 #include <QComboBox>
+#include <QHash>
 
 namespace {
 
 // In the drawing area of Picture1, twips. Static texts first, then the sixteen cells.
 const TextDef texts[] = {
-    {"Label0(0)", "SGP", 420, 180, titlePt},
-    {"Label0(1)", "SUS-TP", 3720, 180, titlePt},
-    {"Label0(2)", "STPG", 420, 3120, titlePt},
-    {"Label0(3)", "STS", 3720, 3120, titlePt},
-    {"Label0(4)", "W=          kgf/m", 420, 660, cellPt},
-    {"Label0(5)", "W=          kgf/m", 3780, 660, cellPt},
-    {"Label0(6)", "W=          kgf/m", 420, 3600, cellPt},
-    {"Label0(7)", "W=          kgf/m", 3780, 3600, cellPt},
+    {"Label0(0)", "SGP", 420, 180, 540, 285, titlePt},
+    {"Label0(1)", "SUS-TP", 3720, 180, 1005, 285, titlePt},
+    {"Label0(2)", "STPG", 420, 3120, 705, 285, titlePt},
+    {"Label0(3)", "STS", 3720, 3120, 495, 285, titlePt},
+    {"Label0(4)", "W=          kgf/m", 420, 660, 1605, 225, cellPt},
+    {"Label0(5)", "W=          kgf/m", 3780, 660, 1605, 225, cellPt},
+    {"Label0(6)", "W=          kgf/m", 420, 3600, 1605, 225, cellPt},
+    {"Label0(7)", "W=          kgf/m", 3780, 3600, 1605, 225, cellPt},
 };
 
 const CellDef cells[] = {
@@ -38,6 +40,10 @@ const CellDef cells[] = {
     {"Label12(1)", "Da", "", 4860, 5100, 675, 285, cellPt},
     {"Label12(2)", "t", "", 4980, 3180, 555, 285, cellPt},
     {"Label12(3)", "w", "", 4125, 3540, 645, 285, cellPt},
+};
+
+const std::pair<const char *, const char *> unitRows[] = {
+    {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"},
 };
 
 // On the page, below the drawing box.
@@ -73,10 +79,14 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
     m_data1->move(px(3780), px(6420));
 
     QWidget *area = m_picture1->area();
+    QHash<QString, QWidget *> made;
     for (const TextDef &t : texts)
-        addText(area, t);
+        made.insert(QString::fromLatin1(t.name), addText(area, t));
     for (const CellDef &c : cells)
-        addCell(area, m_data1, c);
+        made.insert(QString::fromLatin1(c.name), addCell(area, m_data1, c));
+    // Each unit row reads "W=", the w cell's value, "kgf/m", with the cell in its blank middle.
+    for (const auto &[row, cell] : unitRows)
+        static_cast<StaticText *>(made.value(QLatin1String(row)))->keepClearOf(made.value(QLatin1String(cell))->geometry());
     for (const CellDef &c : nominalCells)
         addCell(this, m_data1, c);
 

@@ -70,7 +70,7 @@ private slots:
     void teeNavigatorsIndependentAndPagesKeepRows();
     void cellsStandAtTheirLeaders_data();
     void cellsStandAtTheirLeaders();
-    void weightCellsOverBlankOfUnitRow();
+    void weightCellsInsideUnitRows();
     void seriesMarksLeftOfCells();
 };
 
@@ -335,7 +335,7 @@ void TestPages::cellsStandAtTheirLeaders()
     }
 }
 
-void TestPages::weightCellsOverBlankOfUnitRow()
+void TestPages::weightCellsInsideUnitRows()
 {
     WorkDir dir;
     Form1 form;
@@ -346,13 +346,14 @@ void TestPages::weightCellsOverBlankOfUnitRow()
         auto *row = form.findChild<QLabel *>(QLatin1String(p.row));
         auto *cell = form.findChild<BoundCell *>(QLatin1String(p.cell));
         QCOMPARE(row->text(), QStringLiteral("W=          kgf/m"));
+        // The row reads "W=", the cell, "kgf/m": the cell lies within it, with room for the
+        // words on both sides, and in front of it.
         const QFontMetrics fm(row->font());
-        const int left = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W="));
-        const int right = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W=          "));
-        // The cell covers the blank and leaves "W=" and "kgf/m" readable (a pixel's slack).
-        QVERIFY2(cell->x() >= left - 2 && cell->geometry().right() <= right + 2,
-                 qPrintable(QStringLiteral("%1: cell %2..%3, blank %4..%5").arg(QLatin1String(p.cell))
-                                .arg(cell->x()).arg(cell->geometry().right()).arg(left).arg(right)));
+        QVERIFY2(row->x() + fm.horizontalAdvance(QStringLiteral("W=")) < cell->x()
+                     && cell->geometry().right() + fm.horizontalAdvance(QStringLiteral("kgf/m")) < row->geometry().right() + 2,
+                 qPrintable(QStringLiteral("%1: cell %2..%3, row %4..%5").arg(QLatin1String(p.cell))
+                                .arg(cell->x()).arg(cell->geometry().right()).arg(row->x()).arg(row->geometry().right())));
+        QVERIFY(row->parentWidget()->children().indexOf(cell) > row->parentWidget()->children().indexOf(row));
     }
 }
 
