@@ -2,6 +2,7 @@
 #include "boundcell.h"
 #include "drawingbox.h"
 #include "layout.h"
+#include "schedulebox.h"
 #include "statictext.h"
 #include "tablenavigator.h"
 
@@ -91,9 +92,8 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
         addCell(this, m_data1, c);
 
     for (int i = 0; i < 3; ++i) {
-        auto *combo = new QComboBox(area);
+        auto *combo = new ScheduleBox(area);
         combo->setObjectName(QString::fromLatin1(selectors[i].name));
-        combo->setEditable(false);
         combo->setFont(pageFont(selectorPt));
         combo->setGeometry(twipRect(selectors[i].x, selectors[i].y, 1020, 315));
         combo->raise();
