@@ -6,8 +6,10 @@
 #include "form2.h"
 #include "hintregion.h"
 #include "layout.h"
+#include "menumarks.h"
 #include "pipepage.h"
 #include "settingsstore.h"
+#include "statuspanel.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 
@@ -165,6 +167,7 @@ void Form1::buildMenus()
         a->setCheckable(true);
         a->setShortcutContext(Qt::WindowShortcut);
     }
+    markOnlyCheckedItems(frontTop);
     connect(m_formTopOn, &QAction::triggered, this, &Form1::FormTop_ON_Click);
     connect(m_formTopOff, &QAction::triggered, this, &Form1::FormTop_OFF_Click);
 
@@ -182,23 +185,17 @@ void Form1::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFixedSize(px(6885), px(315));
     bar->setContentsMargins(0, 0, 0, 0);
-    // The panels stand at fixed places from the bar's left end; QStatusBar's own spacing would
-    // push the second past the window's edge.
-    auto *panels = new QWidget(bar);
-    panels->setObjectName(QStringLiteral("panels"));
+    // The panels stand at fixed places from the bar's left end, outside the bar's own layout,
+    // whose spacing and item frames would move them and draw around them.
     const int widths[2] = {px(5630), px(1200)};
     int x = 0;
     for (int i = 0; i < 2; ++i) {
-        auto *panel = new QLabel(panels);
+        auto *panel = new StatusPanel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(x, 0, widths[i], px(315) - 2);
-        x += widths[i] + 2;
+        panel->setGeometry(x, 2, widths[i], px(315) - 2);
+        x += widths[i];
         m_panels[i] = panel;
     }
-    panels->setFixedSize(x, px(315) - 2);
-    bar->addWidget(panels, 1);
 }
 
 void Form1::addHintRegions()
