@@ -12,11 +12,13 @@
 #include "statuspanel.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
+#include "windowcalls.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -138,7 +140,14 @@ Form1::Form1(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 
-    move(designPosition);
+    // The inner area stands at the design point and the frame around it, as wide as the window
+    // manager makes it; most tell that before the window is first shown.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        create();
+        m_frameExtents = WindowCalls::frameExtents(windowHandle());
+    }
+    const QMargins frame = m_frameExtents.value_or(QMargins());
+    move(designPosition - QPoint(frame.left(), frame.top()));
     Load();
 }
 
@@ -265,8 +274,12 @@ void Form1::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
-    // X11 window managers may place the client area, not the frame, where a window asked to be
-    // before it was mapped; once the frame is known, put the frame there.
+    // Until Qt has seen the frame it places the inner area: put that inside the frame that is to
+    // stand at the stored position, so that the window maps there and never moves.
+    if (m_frameExtents)
+        move(m_framePosition + QPoint(m_frameExtents->left(), m_frameExtents->top()));
+    // Window managers that cannot tell their frame in advance may place the client area, not
+    // the frame, where a window asked to be; once the frame is known, put the frame there.
     auto *placer = new QTimer(this);
     placer->setInterval(25);
     connect(placer, &QTimer::timeout, this, [this, placer, tries = 0]() mutable {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class DatabaseReader;
 class PipePage;
@@ -64,6 +65,7 @@ private:
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;
     QPoint m_framePosition;
+    std::optional<QMargins> m_frameExtents;
     bool m_opened = false;
     bool m_ending = false;
 };
