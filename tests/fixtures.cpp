@@ -2,6 +2,7 @@
 #include "databasereader.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -147,6 +148,19 @@ ShownWindow::ShownWindow(const QList<jet::Table> &t)
 QString settingsFile()
 {
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Pipe/Pipe.ini");
+}
+
+void storePosition(const QString &x, const QString &y)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    s.setValue(QStringLiteral("Form1_StrtUp/X1"), x);
+    s.setValue(QStringLiteral("Form1_StrtUp/Y1"), y);
+}
+
+QString storedPosition(const char *key)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    return s.value(QStringLiteral("Form1_StrtUp/") + QLatin1String(key)).toString();
 }
 
 } // namespace fixtures

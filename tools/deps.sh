@@ -5,8 +5,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libmdb3 mdbtools-dev mdbtools libglib2.0-dev
-  fonts-ipafont-gothic
-  xvfb xauth imagemagick
+  fonts-ipafont-gothic fonts-noto-cjk
+  xvfb xauth imagemagick openbox
   desktop-file-utils appstream
   libxcb1-dev python3 valgrind
 )
