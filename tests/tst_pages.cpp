@@ -70,7 +70,6 @@ private slots:
     void teeNavigatorsIndependentAndPagesKeepRows();
     void cellsStandAtTheirLeaders_data();
     void cellsStandAtTheirLeaders();
-    void weightCellsInsideUnitRows();
     void seriesMarksLeftOfCells();
 };
 
@@ -332,28 +331,6 @@ void TestPages::cellsStandAtTheirLeaders()
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 misses its leader end %6,%7")
                                 .arg(name).arg(r.x() + 1).arg(r.y() + 1).arg(r.width() - 2).arg(r.height() - 2)
                                 .arg(ends[name].x()).arg(ends[name].y())));
-    }
-}
-
-void TestPages::weightCellsInsideUnitRows()
-{
-    WorkDir dir;
-    Form1 form;
-    form.show();
-    const struct { const char *row; const char *cell; } pairs[] = {
-        {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"}};
-    for (const auto &p : pairs) {
-        auto *row = form.findChild<QLabel *>(QLatin1String(p.row));
-        auto *cell = form.findChild<BoundCell *>(QLatin1String(p.cell));
-        QCOMPARE(row->text(), QStringLiteral("W=          kgf/m"));
-        // The row reads "W=", the cell, "kgf/m": the cell lies within it, with room for the
-        // words on both sides, and in front of it.
-        const QFontMetrics fm(row->font());
-        QVERIFY2(row->x() + fm.horizontalAdvance(QStringLiteral("W=")) < cell->x()
-                     && cell->geometry().right() + fm.horizontalAdvance(QStringLiteral("kgf/m")) < row->geometry().right() + 2,
-                 qPrintable(QStringLiteral("%1: cell %2..%3, row %4..%5").arg(QLatin1String(p.cell))
-                                .arg(cell->x()).arg(cell->geometry().right()).arg(row->x()).arg(row->geometry().right())));
-        QVERIFY(row->parentWidget()->children().indexOf(cell) > row->parentWidget()->children().indexOf(row));
     }
 }
 

@@ -213,6 +213,15 @@ QRect inkBounds(const QImage &img, const QImage &blank)
     return r;
 }
 
+// One row per page, its number in `column`.
+void pageRows(const char *column)
+{
+    QTest::addColumn<int>(column);
+    const char *const pages[] = {"pipes", "reducers", "elbows", "tees"};
+    for (int i = 0; i < 4; ++i)
+        QTest::newRow(pages[i]) << i;
+}
+
 // The window on the JIS sample database of this build, in a scratch working folder.
 struct SampleWindow {
     SampleWindow()
@@ -269,11 +278,7 @@ void TestVisual::cleanup()
 
 void TestVisual::everyValueInsideItsFrame_data()
 {
-    QTest::addColumn<int>("page");
-    QTest::newRow("pipes") << 0;
-    QTest::newRow("reducers") << 1;
-    QTest::newRow("elbows") << 2;
-    QTest::newRow("tees") << 3;
+    pageRows("page");
 }
 
 // Every row of the sample tables on its page (every schedule on the pipe page): each value at
@@ -410,6 +415,8 @@ void TestVisual::unitRowGaps()
         auto *cell = form.findChild<BoundCell *>(QLatin1String(r.cell));
         QVERIFY(row && cell);
         QCOMPARE(row->text(), QStringLiteral("W=          kgf/m"));
+        QVERIFY2(row->parentWidget()->children().indexOf(cell) > row->parentWidget()->children().indexOf(row),
+                 "the cell does not stand in front of its row");
         const QImage img = row->grab().toImage();
         QImage blank(img.size(), img.format());
         blank.fill(Qt::transparent);
@@ -432,9 +439,7 @@ void TestVisual::unitRowGaps()
 
 void TestVisual::tabStrip_data()
 {
-    QTest::addColumn<int>("current");
-    for (int i = 0; i < 4; ++i)
-        QTest::newRow(qPrintable(QStringLiteral("page %1").arg(i))) << i;
+    pageRows("current");
 }
 
 // Tabs 20 pixels high, drawn whole: the others closed by an edge along their foot, the current
@@ -652,9 +657,7 @@ void TestVisual::aboutTitlesOnCentreLine()
 
 void TestVisual::darkPaletteContrast_data()
 {
-    QTest::addColumn<int>("page");
-    for (int i = 0; i < 4; ++i)
-        QTest::newRow(qPrintable(QStringLiteral("page %1").arg(i))) << i;
+    pageRows("page");
 }
 
 // Under a dark palette every text stays legible: the texts on the fixed white cells and grey
