@@ -7,6 +7,11 @@
 
 #include <limits>
 
+namespace {
+// Between the unit row's words and the cell in front of its blank, logical pixels.
+constexpr int clearGap = 3;
+}
+
 StaticText::StaticText(const QString &text, qreal points, const QRect &design, QWidget *parent)
     : QLabel(text, parent), m_points(points), m_design(design)
 {

@@ -28,9 +28,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    // The gap between the words and a cell in front of the blank, logical pixels.
-    static constexpr int clearGap = 3;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

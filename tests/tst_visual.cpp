@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
@@ -259,6 +260,7 @@ private slots:
     void aboutTitlesOnCentreLine();
     void darkPaletteContrast_data();
     void darkPaletteContrast();
+    void darkAboutBox();
 };
 
 void TestVisual::initTestCase()
@@ -723,6 +725,25 @@ void TestVisual::darkPaletteContrast()
         expect(QLatin1String(name), textContrast(s, r, s.pixel(r.topLeft())));
     }
     QVERIFY2(illegible.isEmpty(), qPrintable(illegible.join(QStringLiteral("; "))));
+}
+
+// The About box follows the palette; its link keeps to blue, light enough to read on dark.
+void TestVisual::darkAboutBox()
+{
+    QApplication::setPalette(darkPalette());
+    WorkDir dir;
+    Form1 form;
+    Form2 about(&form);
+    about.show();
+    const QImage img = about.grab().toImage();
+    const qreal d = img.devicePixelRatio();
+    for (QLabel *label : about.findChildren<QLabel *>()) {
+        const QRect r = deviceRect(label->geometry(), d);
+        const qreal ratio = textContrast(img, r, img.pixel(r.topLeft()));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 \"%2\": contrast %3").arg(label->objectName(), label->text()).arg(ratio)));
+    }
+    const QColor link = about.findChild<QLabel *>(QStringLiteral("Label13(7)"))->palette().color(QPalette::WindowText);
+    QVERIFY(link.blue() > link.red() && link.blue() > link.green());
 }
 
 QTEST_MAIN(TestVisual)
