@@ -2,6 +2,8 @@
 #include "config.h"
 #include "excurl.h"
 #include "layout.h"
+#include "statictext.h"
+#include "windowcalls.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,9 +11,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 namespace {
 
-// A label that reports a click (press and release inside it) with its array index.
+// A label that reports a click (press and release inside it) with its array index. The second
+// press of a double click is no click of its own: one opening of the page per click.
 class ClickLabel : public QLabel
 {
 public:
@@ -19,17 +24,52 @@ public:
         : QLabel(parent), m_index(index), m_onClick(std::move(onClick)) {}
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_pressed = e->button() == Qt::LeftButton;
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        m_pressed = false;
+        if (click)
             m_onClick(m_index);
     }
 
 private:
     int m_index;
+    bool m_pressed = false;
     std::function<void(int)> m_onClick;
 };
+
+// WCAG's relative luminance and contrast ratio.
+qreal luminance(const QColor &c)
+{
+    auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The link's pure blue where it reads on the dialog's background; on a dark one, the palette's
+// link colour, lightened until it reads.
+QColor linkColour(const QPalette &palette)
+{
+    const QColor background = palette.color(QPalette::Window);
+    const QColor blue(0, 0, 255);
+    if (contrast(blue, background) >= 4.5)
+        return blue;
+    QColor c = palette.color(QPalette::Link);
+    for (int i = 0; i < 20 && contrast(c, background) < 4.5; ++i)
+        c = luminance(background) < 0.5 ? c.lighter(115) : c.darker(115);
+    return c;
+}
 
 struct AboutLabel {
     const char *name;
@@ -72,19 +112,24 @@ Form2::Form2(QWidget *owner)
     auto click = [this](int index) { Label13_Click(index); };
     for (const AboutLabel &def : labels) {
         const QString name = QString::fromLatin1(def.name);
-        QLabel *label = name == QLatin1String("Label13(0)") ? new ClickLabel(0, click, this) : new QLabel(this);
-        label->setObjectName(name);
-        label->setText(QString::fromUtf8(def.text));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(pageFont(def.points));
-        label->setFocusPolicy(Qt::NoFocus);
+        const QString text = QString::fromUtf8(def.text);
+        QLabel *label = nullptr;
         if (def.centred) {
+            label = name == QLatin1String("Label13(0)") ? new ClickLabel(0, click, this) : new QLabel(this);
+            label->setText(text);
+            label->setTextFormat(Qt::PlainText);
+            label->setFont(pageFont(def.points));
             label->setAlignment(Qt::AlignCenter);
             label->setGeometry(twipRect(def.x, def.y, def.w, def.h));
         } else {
-            label->move(px(def.x), px(def.y));
-            label->adjustSize();
+            // Sized to its text, which no installed face draws as wide as the design font did:
+            // it keeps the design's centre, on the box's centre line, rather than its left edge.
+            auto *title = new StaticText(text, def.points, twipRect(def.x, def.y, def.w, def.h), this);
+            title->setGrowsFromCentre(true);
+            label = title;
         }
+        label->setObjectName(name);
+        label->setFocusPolicy(Qt::NoFocus);
     }
 
     auto *link = new ClickLabel(7, click, this);
@@ -96,7 +141,7 @@ Form2::Form2(QWidget *owner)
     linkFont.setUnderline(true);
     link->setFont(linkFont);
     QPalette pal = link->palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    pal.setColor(QPalette::WindowText, linkColour(palette()));
     link->setPalette(pal);
     link->move(px(840), px(2760));
     link->adjustSize();
@@ -110,7 +155,8 @@ Form2::Form2(QWidget *owner)
     auto *cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cancel->setObjectName(QStringLiteral("Command1"));
     cancel->setGeometry(twipRect(2640, 5700 - shortenedBy, 975, 375));
-    cancel->setAutoDefault(false);
+    // Return and Enter press it, as a click does.
+    cancel->setDefault(true);
     cancel->setFocus();
     // Esc reaches QDialog::reject, the same as this button and the close box.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,10 +171,21 @@ void Form2::Label13_Click(int)
 void Form2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Centred on the screen at every opening, not over the owner.
+    // The frame centred on the screen at every opening, not over the owner. Until the box is
+    // first shown Qt knows no frame; the window manager tells it in advance where it can.
     QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
     const QRect avail = screen->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(avail.center());
-    move(frame.topLeft());
+    const QRect inner = geometry();
+    const QRect known = frameGeometry();
+    QMargins frame(inner.left() - known.left(), inner.top() - known.top(), known.right() - inner.right(),
+                   known.bottom() - inner.bottom());
+    std::optional<QMargins> asked;
+    if (frame.isNull())
+        asked = WindowCalls::frameExtents(windowHandle());
+    if (asked)
+        frame = *asked;
+    QRect outer = inner.marginsAdded(frame);
+    outer.moveCenter(avail.center());
+    // Qt places the frame where it knows one; else it places the inner area.
+    move(asked ? outer.topLeft() + QPoint(frame.left(), frame.top()) : outer.topLeft());
 }

@@ -6,18 +6,22 @@
 #include "form2.h"
 #include "hintregion.h"
 #include "layout.h"
+#include "menumarks.h"
 #include "nativepath.h"
 #include "pipepage.h"
 #include "schema.h"
 #include "settingsstore.h"
+#include "statuspanel.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
+#include "windowcalls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -151,7 +155,14 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 
-    move(designPosition);
+    // The inner area stands at the design point and the frame around it, as wide as the window
+    // manager makes it; most tell that before the window is first shown.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        create();
+        m_frameExtents = WindowCalls::frameExtents(windowHandle());
+    }
+    const QMargins frame = m_frameExtents.value_or(QMargins());
+    move(designPosition - QPoint(frame.left(), frame.top()));
     Load();
 }
 
@@ -180,6 +191,7 @@ void Form1::buildMenus()
         a->setCheckable(true);
         a->setShortcutContext(Qt::WindowShortcut);
     }
+    markOnlyCheckedItems(frontTop);
     connect(m_formTopOn, &QAction::triggered, this, &Form1::FormTop_ON_Click);
     connect(m_formTopOff, &QAction::triggered, this, &Form1::FormTop_OFF_Click);
 
@@ -201,11 +213,9 @@ void Form1::buildStatusBar(QWidget *client)
     const int widths[2] = {px(5630), px(1200)};
     int x = 0;
     for (int i = 0; i < 2; ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new StatusPanel(bar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setTextFormat(Qt::PlainText);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setGeometry(x, 1, widths[i], bar->height() - 1);
+        panel->setGeometry(x, 2, widths[i], bar->height() - 2);
         x += widths[i];
         m_panels[i] = panel;
     }
@@ -287,6 +297,12 @@ void Form1::buildHiddenPages()
         m_pages[i] = builders[i - 1](m_pages[i].page, m_reader);
         addHintRegions(i, m_pages[i]);
         takeNavigators(m_pages[i]);
+        // A page already turned to (a tab clicked before the first frame was done) does not
+        // show controls made after it became visible by itself.
+        if (m_pages[i].page->isVisible())
+            for (QWidget *w : m_pages[i].page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    w->show();
     }
     if (m_opened)
         openNavigators();
@@ -314,8 +330,12 @@ void Form1::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
-    // X11 window managers may place the client area, not the frame, where a window asked to be
-    // before it was mapped; once the frame is known, put the frame there.
+    // Until Qt has seen the frame it places the inner area: put that inside the frame that is to
+    // stand at the stored position, so that the window maps there and never moves.
+    if (m_frameExtents)
+        move(m_framePosition + QPoint(m_frameExtents->left(), m_frameExtents->top()));
+    // Window managers that cannot tell their frame in advance may place the client area, not
+    // the frame, where a window asked to be; once the frame is known, put the frame there.
     auto *placer = new QTimer(this);
     placer->setInterval(25);
     connect(placer, &QTimer::timeout, this, [this, placer, tries = 0]() mutable {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class DatabaseReader;
 class PipePage;
@@ -90,6 +91,7 @@ private:
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;
     QPoint m_framePosition;
+    std::optional<QMargins> m_frameExtents;
     bool m_opened = false;
     bool m_ending = false;
 };

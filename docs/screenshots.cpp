@@ -1,6 +1,8 @@
-// Renders the window's four pages on the pipe.mdb in the working directory into PNG files for
-// the README: pipe-screenshots OUTDIR. Run it under Xvfb or offscreen with a Japanese font
-// installed; each page is grabbed as the window draws it.
+// Renders the window's four pages and the About box on the pipe.mdb in the working directory
+// into PNG files for the README: pipe-screenshots OUTDIR [SUFFIX], which writes page-pipes.png
+// and so on, each name ending in SUFFIX before ".png". Run it offscreen or under Xvfb with a
+// Japanese font installed; each page is grabbed as the window draws it, at the scale and with
+// the palette of the environment (QT_SCALE_FACTOR, QT_QPA_PLATFORMTHEME).
 #include "form1.h"
 #include "form2.h"
 #include "tabcontrol.h"
@@ -13,6 +15,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
     Form1::setMessagePresenter([](QWidget *, const QString &text) { qWarning("%s", qPrintable(text)); });
     Form1 form;
@@ -22,12 +25,12 @@ int main(int argc, char *argv[])
         for (int page = 0; page < 4; ++page) {
             form.tabs()->setCurrentIndex(page);
             QApplication::processEvents();
-            form.grab().save(out + QStringLiteral("/page-%1.png").arg(QLatin1String(names[page])));
+            form.grab().save(out + QStringLiteral("/page-%1%2.png").arg(QLatin1String(names[page]), suffix));
         }
         Form2 about(&form);
         about.show();
         QApplication::processEvents();
-        about.grab().save(out + QStringLiteral("/about.png"));
+        about.grab().save(out + QStringLiteral("/about%1.png").arg(suffix));
         QCoreApplication::exit(0);
     });
     return app.exec();

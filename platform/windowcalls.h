@@ -1,7 +1,10 @@
 // Window-manager requests that Qt has no call for.
 #pragma once
 
+#include <QMargins>
+
 #include <functional>
+#include <optional>
 
 class QWindow;
 
@@ -11,6 +14,12 @@ namespace WindowCalls {
 // its position, size and focus alone. False where the platform has no way to (pure Wayland,
 // offscreen) or the window has no native window yet.
 bool setTopmost(QWindow *window, bool topmost);
+
+// The frame that the window manager will put around `window`, asked before the window is first
+// shown (EWMH _NET_REQUEST_FRAME_EXTENTS), in the window's logical pixels. Nothing where the
+// platform has no frames to tell of (offscreen, Wayland), no window manager runs, or it does
+// not answer within `timeoutMs`.
+std::optional<QMargins> frameExtents(QWindow *window, int timeoutMs = 250);
 
 // Tests replace the platform call to see what was asked; an empty function restores it.
 using TopmostCall = std::function<bool(QWindow *, bool)>;

@@ -1,4 +1,5 @@
 #include "boundcell.h"
+#include "cellpainter.h"
 
 #include <QPainter>
 
@@ -16,13 +17,8 @@ BoundCell::BoundCell(const QString &caption, QWidget *parent)
     setWordWrap(false);
 }
 
-void BoundCell::paintEvent(QPaintEvent *event)
+void BoundCell::paintEvent(QPaintEvent *)
 {
-    // White box, single-line border; the text is clipped to the fixed size.
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.setPen(QColor(0, 0, 0));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.end();
-    QLabel::paintEvent(event);
+    CellPainter::paint(p, rect(), text(), font());
 }

@@ -1,5 +1,6 @@
 #include "fittingpages.h"
 #include "boundcell.h"
+#include "statictext.h"
 #include "drawingbox.h"
 #include "layout.h"
 #include "tablenavigator.h"
@@ -12,10 +13,10 @@ namespace {
 
 // Reducers: four panels sharing one row of "レジューサ".
 const TextDef reducerTexts[] = {
-    {"Label0(8)", "同心１形", 1260, 300, titlePt},
-    {"Label0(9)", "同心２形", 4500, 300, titlePt},
-    {"Label0(11)", "偏芯１形", 1260, 3240, titlePt},
-    {"Label0(10)", "偏芯２形", 4500, 3240, titlePt},
+    {"Label0(8)", "同心１形", 1260, 300, 1050, 285, titlePt},
+    {"Label0(9)", "同心２形", 4500, 300, 1050, 285, titlePt},
+    {"Label0(11)", "偏芯１形", 1260, 3240, 1050, 285, titlePt},
+    {"Label0(10)", "偏芯２形", 4500, 3240, 1050, 285, titlePt},
 };
 const CellDef reducerCells[] = {
     {"Label15(0)", "D1", "Ｄ１", 180, 1980, 675, 285, cellPt},
@@ -38,17 +39,17 @@ const CellDef reducerNominal[] = {
 
 // Elbows: 45° (top left), 90° in two series (top right), 180° (bottom).
 const TextDef elbowTexts[] = {
-    {"Label0(12)", "45°", 2520, 360, markPt},
-    {"Label0(13)", "４５°", 240, 240, titlePt},
-    {"Label0(14)", "エルボ", 720, 240, titlePt},
-    {"Label0(15)", "９０°", 3480, 240, titlePt},
-    {"Label0(16)", "エルボ", 3960, 240, titlePt},
-    {"Label0(17)", "１８０°", 360, 3360, titlePt, inFront},
-    {"Label0(18)", "エルボ", 360, 3660, titlePt, inFront},
-    {"Label0(21)", "S=", 3510, 1095, markPt, inFront},
-    {"Label0(22)", "S=", 5010, 555, markPt, inFront},
-    {"Label0(23)", "L=", 3510, 735, markPt, inFront},
-    {"Label0(24)", "L=", 5010, 210, markPt, inFront},
+    {"Label0(12)", "45°", 2520, 360, 480, 240, markPt},
+    {"Label0(13)", "４５°", 240, 240, 675, 285, titlePt},
+    {"Label0(14)", "エルボ", 720, 240, 810, 285, titlePt},
+    {"Label0(15)", "９０°", 3480, 240, 675, 285, titlePt},
+    {"Label0(16)", "エルボ", 3960, 240, 810, 285, titlePt},
+    {"Label0(17)", "１８０°", 360, 3360, 870, 285, titlePt, inFront},
+    {"Label0(18)", "エルボ", 360, 3660, 810, 285, titlePt, inFront},
+    {"Label0(21)", "S=", 3510, 1095, 270, 240, markPt, inFront},
+    {"Label0(22)", "S=", 5010, 555, 270, 240, markPt, inFront},
+    {"Label0(23)", "L=", 3510, 735, 255, 240, markPt, inFront},
+    {"Label0(24)", "L=", 5010, 210, 255, 240, markPt, inFront},
 };
 const CellDef elbowCells[] = {
     {"Label18(0)", "D", "Ｄ", 780, 2700, 735, 285, cellPt},
@@ -71,8 +72,8 @@ const CellDef elbowNominal[] = {
 
 // Tees: the equal tee above, the reducing tee below, each with its own navigator in the box.
 const TextDef teeTexts[] = {
-    {"Label0(19)", "同径チー", 4560, 420, titlePt, inFront},
-    {"Label0(20)", "異径チー", 4560, 3480, titlePt, inFront},
+    {"Label0(19)", "同径チー", 4560, 420, 1080, 285, titlePt, inFront},
+    {"Label0(20)", "異径チー", 4560, 3480, 1080, 285, titlePt, inFront},
 };
 const CellDef equalTeeCells[] = {
     {"Label19(0)", "C", "Ｃ", 1200, 2160, 735, 285, cellPt, inFront},

@@ -1,9 +1,10 @@
 #include "layout.h"
 #include "boundcell.h"
+#include "cellpainter.h"
+#include "statictext.h"
 #include "tablenavigator.h"
 
 #include <QFontDatabase>
-#include <QLabel>
 
 #include <algorithm>
 
@@ -79,38 +80,13 @@ void restack(QList<Layered> layers)
         l.widget->raise();
 }
 
-namespace {
-
-// A static text that takes the size of its text when first shown: laying out the texts of the
-// three pages hidden at start would cost a text shaping each before the first frame.
-class StaticText : public QLabel
+StaticText *addText(QWidget *parent, const TextDef &def)
 {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        if (!m_sized) {
-            m_sized = true;
-            adjustSize();
-        }
-        QLabel::showEvent(event);
-    }
-
-private:
-    bool m_sized = false;
-};
-
-} // namespace
-
-QLabel *addText(QWidget *parent, const TextDef &def)
-{
-    auto *label = new StaticText(QString::fromUtf8(def.text), parent);
+    auto *label = new StaticText(QString::fromUtf8(def.text), def.points, twipRect(def.x, def.y, def.w, def.h), parent);
     label->setObjectName(QString::fromUtf8(def.name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(pageFont(def.points));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->move(px(def.x), px(def.y));
+    // Static texts stand on the fixed grey drawings, whatever the desktop's colours.
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, CellPainter::ink);
+    label->setPalette(pal);
     return label;
 }

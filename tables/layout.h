@@ -6,11 +6,11 @@
 #include <QList>
 #include <QRect>
 
-class QLabel;
 class QWidget;
 class BoundCell;
 class DatabaseReader;
 class DrawingArea;
+class StaticText;
 class TableNavigator;
 
 constexpr int twipsPerPixel = 15;
@@ -50,6 +50,7 @@ struct TextDef {
     const char *name;
     const char *text;
     int x, y;            // twips; the label sizes itself to its text
+    int w, h;            // twips: its size at the design font
     qreal points;
     int z = 0;
 };
@@ -78,7 +79,7 @@ struct PageParts {
 };
 
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def);
-QLabel *addText(QWidget *parent, const TextDef &def);
+StaticText *addText(QWidget *parent, const TextDef &def);
 TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def);
 
 // Puts the controls in the stacking order their z values give; equal values keep their order.

@@ -2,6 +2,8 @@
 #include "boundcell.h"
 #include "drawingbox.h"
 #include "layout.h"
+#include "schedulebox.h"
+#include "statictext.h"
 #include "tablenavigator.h"
 
 #include <QComboBox>
@@ -11,14 +13,14 @@ namespace {
 
 // In the drawing area of Picture1, twips. Static texts first, then the sixteen cells.
 const TextDef texts[] = {
-    {"Label0(0)", "SGP", 420, 180, titlePt},
-    {"Label0(1)", "SUS-TP", 3720, 180, titlePt},
-    {"Label0(2)", "STPG", 420, 3120, titlePt},
-    {"Label0(3)", "STS", 3720, 3120, titlePt},
-    {"Label0(4)", "W=          kgf/m", 420, 660, cellPt},
-    {"Label0(5)", "W=          kgf/m", 3780, 660, cellPt},
-    {"Label0(6)", "W=          kgf/m", 420, 3600, cellPt},
-    {"Label0(7)", "W=          kgf/m", 3780, 3600, cellPt},
+    {"Label0(0)", "SGP", 420, 180, 540, 285, titlePt},
+    {"Label0(1)", "SUS-TP", 3720, 180, 1005, 285, titlePt},
+    {"Label0(2)", "STPG", 420, 3120, 705, 285, titlePt},
+    {"Label0(3)", "STS", 3720, 3120, 495, 285, titlePt},
+    {"Label0(4)", "W=          kgf/m", 420, 660, 1605, 225, cellPt},
+    {"Label0(5)", "W=          kgf/m", 3780, 660, 1605, 225, cellPt},
+    {"Label0(6)", "W=          kgf/m", 420, 3600, 1605, 225, cellPt},
+    {"Label0(7)", "W=          kgf/m", 3780, 3600, 1605, 225, cellPt},
 };
 
 const CellDef cells[] = {
@@ -39,6 +41,10 @@ const CellDef cells[] = {
     {"Label12(1)", "Da", "", 4860, 5100, 675, 285, cellPt},
     {"Label12(2)", "t", "", 4980, 3180, 555, 285, cellPt},
     {"Label12(3)", "w", "", 4125, 3540, 645, 285, cellPt},
+};
+
+const std::pair<const char *, const char *> unitRows[] = {
+    {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"},
 };
 
 // On the page, below the drawing box.
@@ -72,28 +78,33 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
 {
     DrawingArea *area = m_picture1->area();
     m_parts = {this, area, {m_data1}, {}};
-    QHash<QString, BoundCell *> byName;
-    for (const TextDef &t : texts)
-        m_parts.layers.append(Layered{addText(area, t), t.z});
+    QHash<QString, QWidget *> made;
+    for (const TextDef &t : texts) {
+        StaticText *text = addText(area, t);
+        made.insert(text->objectName(), text);
+        m_parts.layers.append(Layered{text, t.z});
+    }
     for (const CellDef &c : cells) {
         BoundCell *cell = addCell(area, m_data1, c);
-        byName.insert(cell->objectName(), cell);
+        made.insert(cell->objectName(), cell);
         m_parts.layers.append(Layered{cell, c.z});
     }
+    // Each unit row reads "W=", the w cell's value, "kgf/m", with the cell in its blank middle.
+    for (const auto &[row, cell] : unitRows)
+        static_cast<StaticText *>(made.value(QLatin1String(row)))->keepClearOf(made.value(QLatin1String(cell))->geometry());
     for (const CellDef &c : nominalCells)
         addCell(this, m_data1, c);
 
     for (int i = 0; i < 3; ++i) {
         const SelectorDef &def = selectors[i];
-        auto *combo = new QComboBox(area);
+        auto *combo = new ScheduleBox(area);
         combo->setObjectName(QString::fromLatin1(def.name));
-        combo->setEditable(false);
         combo->setFont(pageFont(selectorPt));
         combo->setGeometry(twipRect(def.x, def.y, 1020, 315));
         m_parts.layers.append(Layered{combo, inFront});
         m_selectors[i].combo = combo;
         for (int k = 0; k < 3; ++k)
-            m_selectors[i].cells[k] = byName.value(QString::fromLatin1(def.cells[k]));
+            m_selectors[i].cells[k] = static_cast<BoundCell *>(made.value(QString::fromLatin1(def.cells[k])));
         connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
     }
     restack(m_parts.layers);

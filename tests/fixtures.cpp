@@ -3,6 +3,7 @@
 #include "databasereader.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -163,6 +164,19 @@ TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell)
         if (form.navigator(n)->binds(cell))
             return form.navigator(n);
     return nullptr;
+}
+
+void storePosition(const QString &x, const QString &y)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    s.setValue(QStringLiteral("Form1_StrtUp/X1"), x);
+    s.setValue(QStringLiteral("Form1_StrtUp/Y1"), y);
+}
+
+QString storedPosition(const char *key)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
+    return s.value(QStringLiteral("Form1_StrtUp/") + QLatin1String(key)).toString();
 }
 
 } // namespace fixtures

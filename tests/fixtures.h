@@ -62,5 +62,9 @@ TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell);
 
 // The settings file of the window's position.
 QString settingsFile();
+// Writes the stored position, X1 and Y1, as the window would.
+void storePosition(const QString &x, const QString &y);
+// The stored text of "X1" or "Y1".
+QString storedPosition(const char *key);
 
 } // namespace fixtures

@@ -6,6 +6,7 @@
 #include "formtop.h"
 #include "hintregion.h"
 #include "shellcalls.h"
+#include "statictext.h"
 #include "tabcontrol.h"
 #include "windowcalls.h"
 
@@ -72,6 +73,7 @@ private slots:
     void aboutCloses();
     void aboutTurnsTopmostOff();
     void linkOpens();
+    void doubleClickOpensOnce();
     void onlyWebAddressesOpen_data();
     void onlyWebAddressesOpen();
     void aboutCentredAgain();
@@ -278,7 +280,11 @@ void TestExtras::aboutContents()
             auto *label = box->findChild<QLabel *>(QLatin1String(l.name));
             QVERIFY2(label, l.name);
             QCOMPARE(label->text(), QString::fromUtf8(l.text));
-            QCOMPARE(label->pos(), l.pos);
+            // The two titles sized to their text keep the design's centre, not its left edge.
+            if (qobject_cast<StaticText *>(label))
+                QCOMPARE(label->y(), l.pos.y());
+            else
+                QCOMPARE(label->pos(), l.pos);
         }
         auto *link = box->findChild<QLabel *>(QStringLiteral("Label13(7)"));
         QCOMPARE(link->text(), Form2::linkAddress());
@@ -318,6 +324,8 @@ void TestExtras::aboutCloses_data()
     QTest::newRow("ｷｬﾝｾﾙ") << "button";
     QTest::newRow("Esc") << "esc";
     QTest::newRow("close box") << "close";
+    QTest::newRow("Return") << "return";
+    QTest::newRow("Enter") << "enter";
 }
 
 void TestExtras::aboutCloses()
@@ -328,14 +336,23 @@ void TestExtras::aboutCloses()
     form.show();
     QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    withAboutBox(form, [](Form2 *) {}, [way](Form2 *box) {
+    bool closed = false;
+    withAboutBox(form, [](Form2 *) {}, [way, &closed](Form2 *box) {
         if (way == QLatin1String("button"))
             QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         else if (way == QLatin1String("esc"))
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (way == QLatin1String("return"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (way == QLatin1String("enter"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         else
             box->close();
+        closed = !box->isVisible();
+        if (!closed)
+            box->reject(); // so that the test goes on to fail rather than wait
     });
+    QVERIFY(closed);
     QVERIFY(!form.isEnding());
 }
 
@@ -372,6 +389,22 @@ void TestExtras::linkOpens()
     QVERIFY(openAfterClicks);
     QCOMPARE(opened, (QList<QUrl>{QUrl(Form2::linkAddress()), QUrl(Form2::linkAddress())}));
     QVERIFY(Form2::linkAddress().startsWith(QLatin1String("https://")));
+}
+
+void TestExtras::doubleClickOpensOnce()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    withAboutBox(form, [&](Form2 *box) {
+        auto *link = box->findChild<QLabel *>(QStringLiteral("Label13(7)"));
+        // A double click as it arrives: press, release, double-click press, release.
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::mouseDClick(link, Qt::LeftButton);
+        QTest::mouseRelease(link, Qt::LeftButton);
+    }, [](Form2 *box) { box->reject(); });
+    QCOMPARE(opened.size(), 1);
 }
 
 void TestExtras::onlyWebAddressesOpen_data()

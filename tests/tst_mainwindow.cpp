@@ -42,19 +42,6 @@ QString cellText(QWidget *w, const char *name)
     return cell ? cell->text() : QStringLiteral("<missing>");
 }
 
-void storePosition(const QString &x, const QString &y)
-{
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
-    s.setValue(QStringLiteral("Form1_StrtUp/X1"), x);
-    s.setValue(QStringLiteral("Form1_StrtUp/Y1"), y);
-}
-
-QString stored(const char *key)
-{
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
-    return s.value(QStringLiteral("Form1_StrtUp/") + QLatin1String(key)).toString();
-}
-
 } // namespace
 
 class TestMainWindow : public QObject
@@ -354,8 +341,8 @@ void TestMainWindow::positionRoundTrip()
         form.move(100, 80);
         form.close();
     }
-    QCOMPARE(stored("X1"), QStringLiteral("1500"));
-    QCOMPARE(stored("Y1"), QStringLiteral("1200"));
+    QCOMPARE(storedPosition("X1"), QStringLiteral("1500"));
+    QCOMPARE(storedPosition("Y1"), QStringLiteral("1200"));
     Form1 again;
     QCOMPARE(again.pos(), QPoint(100, 80));
     QVERIFY(designPos != QPoint(100, 80));
@@ -418,8 +405,8 @@ void TestMainWindow::quitPaths()
     QCOMPARE(form.isEnding(), !stores);
     if (!stores) // the program's own exit from here on sends no close event, but make sure
         form.close();
-    QCOMPARE(stored("X1"), stores ? QStringLiteral("3000") : QStringLiteral("300"));
-    QCOMPARE(stored("Y1"), stores ? QStringLiteral("2250") : QStringLiteral("450"));
+    QCOMPARE(storedPosition("X1"), stores ? QStringLiteral("3000") : QStringLiteral("300"));
+    QCOMPARE(storedPosition("Y1"), stores ? QStringLiteral("2250") : QStringLiteral("450"));
 }
 
 void TestMainWindow::escFromAnyControl_data()

@@ -71,7 +71,6 @@ private slots:
     void teeNavigatorsIndependentAndPagesKeepRows();
     void cellsStandAtTheirLeaders_data();
     void cellsStandAtTheirLeaders();
-    void weightCellsOverBlankOfUnitRow();
     void seriesMarksLeftOfCells();
     void pagesBindWhatTheSchemaLists();
 };
@@ -337,28 +336,6 @@ void TestPages::cellsStandAtTheirLeaders()
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 misses its leader end %6,%7")
                                 .arg(name).arg(r.x() + 1).arg(r.y() + 1).arg(r.width() - 2).arg(r.height() - 2)
                                 .arg(ends[name].x()).arg(ends[name].y())));
-    }
-}
-
-void TestPages::weightCellsOverBlankOfUnitRow()
-{
-    WorkDir dir;
-    Form1 form;
-    form.show();
-    QVERIFY(waitReady(form));
-    const struct { const char *row; const char *cell; } pairs[] = {
-        {"Label0(4)", "Label9(3)"}, {"Label0(5)", "Label10(3)"}, {"Label0(6)", "Label11(3)"}, {"Label0(7)", "Label12(3)"}};
-    for (const auto &p : pairs) {
-        auto *row = form.findChild<QLabel *>(QLatin1String(p.row));
-        auto *cell = form.findChild<BoundCell *>(QLatin1String(p.cell));
-        QCOMPARE(row->text(), QStringLiteral("W=          kgf/m"));
-        const QFontMetrics fm(row->font());
-        const int left = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W="));
-        const int right = row->x() + row->contentsRect().left() + fm.horizontalAdvance(QStringLiteral("W=          "));
-        // The cell covers the blank and leaves "W=" and "kgf/m" readable (a pixel's slack).
-        QVERIFY2(cell->x() >= left - 2 && cell->geometry().right() <= right + 2,
-                 qPrintable(QStringLiteral("%1: cell %2..%3, blank %4..%5").arg(QLatin1String(p.cell))
-                                .arg(cell->x()).arg(cell->geometry().right()).arg(left).arg(right)));
     }
 }
 

@@ -10,12 +10,14 @@ run_packages=(
   fonts-ipafont-gothic
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
-# desktop, AppStream, manual page and lintian checks), and Xvfb and ImageMagick for tests
-# that need a real screen or compare pictures.
+# desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
+# that need a real screen and a window manager, and the second Japanese font the pages are
+# checked with.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick openbox
+  fonts-noto-cjk
 )
 case "${1:-}" in
   "") packages=("${run_packages[@]}") ;;
