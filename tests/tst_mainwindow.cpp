@@ -55,6 +55,7 @@ private slots:
     void navigatorsAreIndependent();
     void bindColumnKeepsRow();
     void captionsBeforeOpen();
+    void pageTurnedToBeforeFirstFrame();
     void failuresOnePerNavigator_data();
     void failuresOnePerNavigator();
     void missingColumnShowsCaption();
@@ -237,6 +238,25 @@ void TestMainWindow::captionsBeforeOpen()
         QCOMPARE(form.findChild<BoundCell *>(names[i])->text(), captions[i]);
     for (int n = 1; n <= 5; ++n)
         QCOMPARE(form.navigator(n)->currentRow(), -1);
+}
+
+// The hidden pages are built once the first frame is up; a page turned to sooner is built at
+// once, with every control showing and its navigator opening like the others.
+void TestMainWindow::pageTurnedToBeforeFirstFrame()
+{
+    const auto tables = pipeTables(2);
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    Form1 form;
+    form.show();
+    form.tabs()->setCurrentIndex(2);
+    QVERIFY(waitReady(form));
+    for (const char *name : {"Label18(0)", "Label0(17)", "Label5", "Data3", "Image11"}) {
+        auto *w = child(&form, name);
+        QVERIFY(w);
+        QVERIFY2(w->isVisible(), name);
+    }
+    QCOMPARE(cellText(&form, "Label18(7)"), expected(tables, QStringLiteral("エルボ"), 0, QStringLiteral("Ｐ")));
 }
 
 void TestMainWindow::failuresOnePerNavigator_data()
