@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "accessibility.h"
 #include "databasereader.h"
 #include "drawingbox.h"
 #include "fittingpages.h"
@@ -126,6 +127,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     m_command1->setGeometry(twipRect(3060, 3180, 795, 375));
     m_command1->setFocusPolicy(Qt::NoFocus);
     m_command1->stackUnder(m_pipePage->drawingBox());
+    accessibility::silence(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &Form1::endNow);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setObjectName(QStringLiteral("EscShortcut"));
