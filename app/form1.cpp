@@ -6,6 +6,7 @@
 #include "formtop.h"
 #include "form2.h"
 #include "hintregion.h"
+#include "keyboard.h"
 #include "layout.h"
 #include "nativepath.h"
 #include "pipepage.h"
@@ -113,6 +114,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
                                 createElbowPage(m_reader), createTeePage(m_reader)};
     const char *const captions[4] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
     for (int i = 0; i < 4; ++i) {
+        m_pages[i] = pages[i];
         m_tabs->addPage(pages[i].page, QString::fromUtf8(captions[i]));
         for (TableNavigator *nav : pages[i].navigators)
             m_navigators[m_navigatorCount++] = nav;
@@ -136,6 +138,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     buildMenus();
     buildStatusBar();
+    new Keyboard(this, [this]() -> const PageParts & { return m_pages[m_tabs->currentIndex()]; });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 

@@ -2,6 +2,8 @@
 // the memory of the window's position, and the three ways of quitting.
 #pragma once
 
+#include "layout.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -9,7 +11,6 @@
 
 class DatabaseReader;
 class PipePage;
-struct PageParts;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -66,6 +67,7 @@ private:
     TabControl *m_tabs;
     PipePage *m_pipePage;
     QPushButton *m_command1;
+    std::array<PageParts, 4> m_pages;
     std::array<TableNavigator *, 5> m_navigators = {};
     int m_navigatorCount = 0;
     QLabel *m_panels[2];

@@ -1,5 +1,6 @@
 #include "fittingpages.h"
 #include "boundcell.h"
+#include "cellmenu.h"
 #include "drawingbox.h"
 #include "layout.h"
 #include "tablenavigator.h"
@@ -131,6 +132,7 @@ PageParts singleNavigatorPage(DatabaseReader *reader, const char *picture, const
     addTexts(parts, texts);
     addCells(parts, nav, cells);
     restack(parts.layers);
+    installCellMenu(parts);
     return parts;
 }
 
@@ -163,5 +165,6 @@ PageParts createTeePage(DatabaseReader *reader)
     addCells(parts, parts.navigators[0], equalTeeCells);
     addCells(parts, parts.navigators[1], reducingTeeCells);
     restack(parts.layers);
+    installCellMenu(parts);
     return parts;
 }

@@ -1,5 +1,6 @@
 #include "pipepage.h"
 #include "boundcell.h"
+#include "cellmenu.h"
 #include "drawingbox.h"
 #include "layout.h"
 #include "tablenavigator.h"
@@ -99,6 +100,7 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
         connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
     }
     restack(m_parts.layers);
+    installCellMenu(m_parts);
 }
 
 QComboBox *PipePage::selector(int number) const
