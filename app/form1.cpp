@@ -139,6 +139,11 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     buildMenus();
     buildStatusBar();
     new Keyboard(this, [this]() -> const PageParts & { return m_pages[m_tabs->currentIndex()]; });
+    // A session that ends by quitting the program, not by closing its windows.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_ending)
+            storePosition();
+    });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 
@@ -308,13 +313,26 @@ void Form1::endNow()
     QCoreApplication::exit(0);
 }
 
+void Form1::storePosition()
+{
+    SettingsStore::SaveValue(appName, section, QStringLiteral("X1"), QString::number(x() * twipsPerPixel));
+    SettingsStore::SaveValue(appName, section, QStringLiteral("Y1"), QString::number(y() * twipsPerPixel));
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
-    if (!m_ending) {
-        SettingsStore::SaveValue(appName, section, QStringLiteral("X1"), QString::number(x() * twipsPerPixel));
-        SettingsStore::SaveValue(appName, section, QStringLiteral("Y1"), QString::number(y() * twipsPerPixel));
-    }
+    if (!m_ending)
+        storePosition();
     event->accept();
+}
+
+void Form1::endSession()
+{
+    if (m_ending)
+        return;
+    close();
+    // Also when a modal box is open, or the window was never shown and its closing quits nothing.
+    QCoreApplication::quit();
 }
 
 void Form1::FormTop_ON_Click()
