@@ -81,7 +81,8 @@ class TestKeys : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { beeps = 0; }
+    void init();
+    void cleanup() { m_window.reset(); }
     void stepKeys_data();
     void stepKeys();
     void typeToJump_data();
@@ -90,12 +91,23 @@ private slots:
     void aboutBoxKeepsTheKeys();
     void escClosesOnlyOpenList_data();
     void escClosesOnlyOpenList();
+
+private:
+    std::unique_ptr<ShownWindow> m_window; // a new one for each test, on the sizes above
 };
 
 void TestKeys::initTestCase()
 {
     Form1::setMessagePresenter([](QWidget *, const QString &) {});
     Keyboard::setBeeper([] { ++beeps; });
+}
+
+void TestKeys::init()
+{
+    beeps = 0;
+    m_window = std::make_unique<ShownWindow>(sizedTables());
+    QVERIFY(m_window->written);
+    QVERIFY(QTest::qWaitForWindowActive(&m_window->form));
 }
 
 void TestKeys::stepKeys_data()
@@ -138,10 +150,7 @@ void TestKeys::stepKeys()
     QFETCH(int, navigator);
     QFETCH(int, from);
     QFETCH(int, to);
-    ShownWindow window(sizedTables());
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Form1 &form = m_window->form;
     form.tabs()->setCurrentIndex(page);
     QWidget *target = focusOn(form, focus);
     auto *selector = qobject_cast<QComboBox *>(target);
@@ -203,10 +212,7 @@ void TestKeys::typeToJump()
     QFETCH(int, row);
     QFETCH(int, otherRow);
     QFETCH(int, beeped);
-    ShownWindow window(sizedTables());
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Form1 &form = m_window->form;
     form.tabs()->setCurrentIndex(page);
     QWidget *target = focusOn(form, QStringLiteral("tabs"));
     ulong clock = 100000;
@@ -223,10 +229,7 @@ void TestKeys::typeToJump()
 
 void TestKeys::typedTextNeverReachesControls()
 {
-    ShownWindow window(sizedTables());
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Form1 &form = m_window->form;
     auto *combo = form.findChild<QComboBox *>(QStringLiteral("Combo1"));
     combo->setFocus();
     ulong clock = 100000;
@@ -248,10 +251,7 @@ void TestKeys::typedTextNeverReachesControls()
 
 void TestKeys::aboutBoxKeepsTheKeys()
 {
-    ShownWindow window(sizedTables());
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Form1 &form = m_window->form;
     bool checked = false;
     QTimer::singleShot(0, &form, [&] {
         auto *box = qobject_cast<Form2 *>(QApplication::activeModalWidget());
@@ -280,10 +280,7 @@ void TestKeys::escClosesOnlyOpenList_data()
 void TestKeys::escClosesOnlyOpenList()
 {
     QFETCH(QString, open);
-    ShownWindow window(sizedTables());
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Form1 &form = m_window->form;
     auto *combo = form.findChild<QComboBox *>(QStringLiteral("Combo2"));
     combo->setFocus();
     if (open == QLatin1String("Combo2"))
