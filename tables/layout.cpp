@@ -44,6 +44,9 @@ QFont pageFont(qreal pointSize)
     return font;
 }
 
+namespace {
+
+// The view, the dimension and the symbol, those there are.
 QString cellMeaning(const CellDef &def)
 {
     QStringList words;
@@ -52,6 +55,8 @@ QString cellMeaning(const CellDef &def)
             words << QString::fromUtf8(word);
     return words.join(QLatin1Char(' '));
 }
+
+} // namespace
 
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def)
 {

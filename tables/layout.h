@@ -76,10 +76,8 @@ struct PageParts {
     QList<Layered> layers;
 };
 
-// What a cell means, as a screen reader says it and a copied size heads its column:
+// A cell's accessible name is what it means, which a copied size also heads its column with:
 // "SGP 外径 D", "エルボ 90° ロング 中心から端面 FL", "呼び径 A".
-QString cellMeaning(const CellDef &def);
-
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def);
 QLabel *addText(QWidget *parent, const TextDef &def);
 TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def);
