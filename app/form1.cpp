@@ -1,10 +1,12 @@
 #include "form1.h"
+#include "accessibility.h"
 #include "databasereader.h"
 #include "drawingbox.h"
 #include "fittingpages.h"
 #include "formtop.h"
 #include "form2.h"
 #include "hintregion.h"
+#include "keyboard.h"
 #include "layout.h"
 #include "menumarks.h"
 #include "nativepath.h"
@@ -144,6 +146,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     m_command1->setGeometry(twipRect(3060, 3180, 795, 375));
     m_command1->setFocusPolicy(Qt::NoFocus);
     m_command1->stackUnder(m_pipePage->drawingBox());
+    accessibility::silence(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &Form1::endNow);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setObjectName(QStringLiteral("EscShortcut"));
@@ -152,6 +155,12 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     buildMenus();
     buildStatusBar(client);
+    new Keyboard(this, [this]() -> const PageParts & { return m_pages[m_tabs->currentIndex()]; });
+    // A session that ends by quitting the program, not by closing its windows.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_ending)
+            storePosition();
+    });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_tabs->tabBar()->setFocus();
 
@@ -383,13 +392,26 @@ void Form1::endNow()
     QCoreApplication::exit(0);
 }
 
+void Form1::storePosition()
+{
+    SettingsStore::SaveValue(appName, section, QStringLiteral("X1"), QString::number(x() * twipsPerPixel));
+    SettingsStore::SaveValue(appName, section, QStringLiteral("Y1"), QString::number(y() * twipsPerPixel));
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
-    if (!m_ending) {
-        SettingsStore::SaveValue(appName, section, QStringLiteral("X1"), QString::number(x() * twipsPerPixel));
-        SettingsStore::SaveValue(appName, section, QStringLiteral("Y1"), QString::number(y() * twipsPerPixel));
-    }
+    if (!m_ending)
+        storePosition();
     event->accept();
+}
+
+void Form1::endSession()
+{
+    if (m_ending)
+        return;
+    close();
+    // Also when a modal box is open, or the window was never shown and its closing quits nothing.
+    QCoreApplication::quit();
 }
 
 void Form1::FormTop_ON_Click()

@@ -44,6 +44,13 @@ public:
     // Whether the program is ending at once (File > 終了 or Esc).
     bool isEnding() const { return m_ending; }
 
+    // The end of a session or a termination signal: the position is stored as when the frame
+    // closes the window, and the program ends.
+    void endSession();
+    // Stores the frame's position: when the window closes through its frame, and when the
+    // session manager asks for the program's data before logging out.
+    void storePosition();
+
     // How a navigator's failure to open reaches the user; a modal message box over the window
     // unless replaced (tests record the texts instead).
     using MessagePresenter = std::function<void(QWidget *owner, const QString &text)>;

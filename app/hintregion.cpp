@@ -1,4 +1,5 @@
 #include "hintregion.h"
+#include "accessibility.h"
 
 #include <QMouseEvent>
 
@@ -6,6 +7,7 @@ HintRegion::HintRegion(const QString &hint, QWidget *parent) : QWidget(parent), 
 {
     setMouseTracking(true); // moves without a button down count too
     setFocusPolicy(Qt::NoFocus);
+    accessibility::silence(this); // the status bar says what the hover says
 }
 
 void HintRegion::mouseMoveEvent(QMouseEvent *event)

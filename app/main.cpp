@@ -4,8 +4,10 @@
 #include "commandline.h"
 #include "config.h"
 #include "form1.h"
+#include "termination.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <vector>
@@ -60,7 +62,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(PIPE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(PIPE_APP_ID));
 
+    // Caught from here on; handled once the window is there to store its position.
+    TerminationSignals termination;
     Form1 form1(command.file);
+    QObject::connect(&termination, &TerminationSignals::received, &form1, &Form1::endSession);
+    // Before logging out the session manager asks for the program's data: the position is all.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1, &Form1::storePosition,
+                     Qt::DirectConnection);
     form1.show();
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "layout.h"
+#include "accessibility.h"
 #include "boundcell.h"
 #include "cellpainter.h"
 #include "statictext.h"
@@ -55,10 +56,25 @@ QFont interfaceFont(const QFont &desktopFont)
     return font;
 }
 
+namespace {
+
+// The view, the dimension and the symbol, those there are.
+QString cellMeaning(const CellDef &def)
+{
+    QStringList words;
+    for (const char *word : {def.view, def.dimension, def.caption})
+        if (*word)
+            words << QString::fromUtf8(word);
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def)
 {
     auto *cell = new BoundCell(QString::fromUtf8(def.caption), parent);
     cell->setObjectName(QString::fromUtf8(def.name));
+    accessibility::describeCell(cell, cellMeaning(def));
     cell->setGeometry(twipRect(def.x, def.y, def.w, def.h));
     cell->setFont(pageFont(def.points));
     navigator->bind(cell, QString::fromUtf8(def.column));

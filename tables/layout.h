@@ -38,10 +38,12 @@ constexpr qreal selectorPt = 9.75;
 constexpr int inFront = 2;
 
 struct CellDef {
-    const char *name;    // "Label10(1)"
-    const char *caption; // shown while there is no row or no column
-    const char *column;  // "" for a cell whose column is chosen at run time
-    int x, y, w, h;      // twips, in the parent's coordinates
+    const char *name;      // "Label10(1)"
+    const char *caption;   // shown while there is no row or no column
+    const char *column;    // "" for a cell whose column is chosen at run time
+    const char *view;      // the product the cell belongs to; "" for a page's one nominal size
+    const char *dimension; // what it measures; with the view and the caption, what a cell means
+    int x, y, w, h;        // twips, in the parent's coordinates
     qreal points;
     int z = 0;
 };
@@ -69,15 +71,19 @@ struct Layered {
     int z;
 };
 
-// What a page builder made: the page, its drawing area, its navigators in order, and the
-// drawing area's controls with their stacking, for the window to lay its hover regions among.
+// What a page builder made: the page, its drawing area, its navigators in order, its cells in the
+// order a copied size lists them, and the drawing area's controls with their stacking, for the
+// window to lay its hover regions among.
 struct PageParts {
     QWidget *page = nullptr;
     DrawingArea *area = nullptr;
     QList<TableNavigator *> navigators;
+    QList<BoundCell *> cells;
     QList<Layered> layers;
 };
 
+// A cell's accessible name is what it means, which a copied size also heads its column with:
+// "SGP 外径 D", "エルボ 90° ロング 中心から端面 FL", "呼び径 A".
 BoundCell *addCell(QWidget *parent, TableNavigator *navigator, const CellDef &def);
 StaticText *addText(QWidget *parent, const TextDef &def);
 TableNavigator *addNavigator(QWidget *parent, DatabaseReader *reader, const NavigatorDef &def);

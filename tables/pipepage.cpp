@@ -1,5 +1,6 @@
 #include "pipepage.h"
 #include "boundcell.h"
+#include "cellmenu.h"
 #include "drawingbox.h"
 #include "layout.h"
 #include "schedulebox.h"
@@ -23,24 +24,25 @@ const TextDef texts[] = {
     {"Label0(7)", "W=          kgf/m", 3780, 3600, 1605, 225, cellPt},
 };
 
+// Each view in the order of the table's columns: D, Da, t, w.
 const CellDef cells[] = {
-    // name          caption column    x     y     w    h
-    {"Label9(0)", "t", "SGP_t", 1620, 240, 555, 285, cellPt},
-    {"Label9(1)", "Da", "SGP_Da", 1440, 2160, 735, 285, cellPt},
-    {"Label9(2)", "D", "Ｄ", 1920, 2520, 735, 285, cellPt},
-    {"Label9(3)", "w", "SGP_w", 765, 600, 645, 285, cellPt},
-    {"Label10(0)", "D", "Ｄ", 4860, 2520, 675, 285, cellPt},
-    {"Label10(1)", "Da", "", 4860, 2160, 675, 285, cellPt},
-    {"Label10(2)", "t", "", 4980, 240, 555, 285, cellPt},
-    {"Label10(3)", "w", "", 4125, 600, 645, 285, cellPt},
-    {"Label11(0)", "D", "Ｄ", 1560, 5460, 675, 285, cellPt},
-    {"Label11(1)", "Da", "", 1560, 5100, 675, 285, cellPt},
-    {"Label11(2)", "t", "", 1620, 3180, 555, 285, cellPt},
-    {"Label11(3)", "w", "", 765, 3540, 645, 285, cellPt},
-    {"Label12(0)", "D", "Ｄ", 4860, 5460, 675, 285, cellPt},
-    {"Label12(1)", "Da", "", 4860, 5100, 675, 285, cellPt},
-    {"Label12(2)", "t", "", 4980, 3180, 555, 285, cellPt},
-    {"Label12(3)", "w", "", 4125, 3540, 645, 285, cellPt},
+    // name          caption column    view      dimension   x     y     w    h
+    {"Label9(2)", "D", "Ｄ", "SGP", "外径", 1920, 2520, 735, 285, cellPt},
+    {"Label9(1)", "Da", "SGP_Da", "SGP", "内径", 1440, 2160, 735, 285, cellPt},
+    {"Label9(0)", "t", "SGP_t", "SGP", "厚さ", 1620, 240, 555, 285, cellPt},
+    {"Label9(3)", "w", "SGP_w", "SGP", "単位重量", 765, 600, 645, 285, cellPt},
+    {"Label10(0)", "D", "Ｄ", "SUS-TP", "外径", 4860, 2520, 675, 285, cellPt},
+    {"Label10(1)", "Da", "", "SUS-TP", "内径", 4860, 2160, 675, 285, cellPt},
+    {"Label10(2)", "t", "", "SUS-TP", "厚さ", 4980, 240, 555, 285, cellPt},
+    {"Label10(3)", "w", "", "SUS-TP", "単位重量", 4125, 600, 645, 285, cellPt},
+    {"Label11(0)", "D", "Ｄ", "STPG", "外径", 1560, 5460, 675, 285, cellPt},
+    {"Label11(1)", "Da", "", "STPG", "内径", 1560, 5100, 675, 285, cellPt},
+    {"Label11(2)", "t", "", "STPG", "厚さ", 1620, 3180, 555, 285, cellPt},
+    {"Label11(3)", "w", "", "STPG", "単位重量", 765, 3540, 645, 285, cellPt},
+    {"Label12(0)", "D", "Ｄ", "STS", "外径", 4860, 5460, 675, 285, cellPt},
+    {"Label12(1)", "Da", "", "STS", "内径", 4860, 5100, 675, 285, cellPt},
+    {"Label12(2)", "t", "", "STS", "厚さ", 4980, 3180, 555, 285, cellPt},
+    {"Label12(3)", "w", "", "STS", "単位重量", 4125, 3540, 645, 285, cellPt},
 };
 
 const std::pair<const char *, const char *> unitRows[] = {
@@ -49,8 +51,8 @@ const std::pair<const char *, const char *> unitRows[] = {
 
 // On the page, below the drawing box.
 const CellDef nominalCells[] = {
-    {"Label1", "A", "Ａ", 120, 6420, 975, 345, titlePt},
-    {"Label2", "B", "Ｂ", 1140, 6420, 1095, 345, titlePt},
+    {"Label1", "A", "Ａ", "", "呼び径", 120, 6420, 975, 345, titlePt},
+    {"Label2", "B", "Ｂ", "", "呼び径", 1140, 6420, 1095, 345, titlePt},
 };
 
 // The selectors, their kind's column prefix and schedules, and the cells they bind (Da, t, w).
@@ -77,8 +79,10 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
       m_data1(addNavigator(this, reader, {"Data1", "パイプ", "　　　　 パ イ プ", 3780, 6420}))
 {
     DrawingArea *area = m_picture1->area();
-    m_parts = {this, area, {m_data1}, {}};
+    m_parts = {this, area, {m_data1}, {}, {}};
     QHash<QString, QWidget *> made;
+    for (const CellDef &c : nominalCells)
+        m_parts.cells.append(addCell(this, m_data1, c));
     for (const TextDef &t : texts) {
         StaticText *text = addText(area, t);
         made.insert(text->objectName(), text);
@@ -87,13 +91,12 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
     for (const CellDef &c : cells) {
         BoundCell *cell = addCell(area, m_data1, c);
         made.insert(cell->objectName(), cell);
+        m_parts.cells.append(cell);
         m_parts.layers.append(Layered{cell, c.z});
     }
     // Each unit row reads "W=", the w cell's value, "kgf/m", with the cell in its blank middle.
     for (const auto &[row, cell] : unitRows)
         static_cast<StaticText *>(made.value(QLatin1String(row)))->keepClearOf(made.value(QLatin1String(cell))->geometry());
-    for (const CellDef &c : nominalCells)
-        addCell(this, m_data1, c);
 
     for (int i = 0; i < 3; ++i) {
         const SelectorDef &def = selectors[i];
@@ -108,6 +111,7 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
         connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
     }
     restack(m_parts.layers);
+    installCellMenu(m_parts);
 }
 
 QComboBox *PipePage::selector(int number) const

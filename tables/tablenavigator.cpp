@@ -72,16 +72,26 @@ TableNavigator::TableNavigator(const QString &tableName, const QString &caption,
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_caption->setGeometry(2 * buttonWidth, 0, width() - 4 * buttonWidth, height());
 
-    struct Button { const char *name; bool left; bool bar; int x; void (TableNavigator::*move)(); };
+    // A screen reader names each button by its move and the table: "次 パイプ". The caption's blanks
+    // only place its words.
+    const QString table = QString(caption).remove(QLatin1Char(' ')).remove(QChar(0x3000));
+    struct Button {
+        const char *name;
+        const char *spoken;
+        bool left, bar;
+        int x;
+        void (TableNavigator::*move)();
+    };
     const Button buttons[] = {
-        {"first", true, true, 0, &TableNavigator::MoveFirst},
-        {"previous", true, false, buttonWidth, &TableNavigator::MovePrevious},
-        {"next", false, false, width() - 2 * buttonWidth, &TableNavigator::MoveNext},
-        {"last", false, true, width() - buttonWidth, &TableNavigator::MoveLast},
+        {"first", "先頭", true, true, 0, &TableNavigator::MoveFirst},
+        {"previous", "前", true, false, buttonWidth, &TableNavigator::MovePrevious},
+        {"next", "次", false, false, width() - 2 * buttonWidth, &TableNavigator::MoveNext},
+        {"last", "最後", false, true, width() - buttonWidth, &TableNavigator::MoveLast},
     };
     for (const Button &b : buttons) {
         auto *button = new NavButton(b.left, b.bar, this);
         button->setObjectName(QString::fromLatin1(b.name));
+        button->setAccessibleName(QString::fromUtf8(b.spoken) + QLatin1Char(' ') + table);
         button->setGeometry(b.x, 0, buttonWidth, height());
         connect(button, &QToolButton::clicked, this, b.move);
     }
@@ -127,6 +137,24 @@ int TableNavigator::rowCount() const
 int TableNavigator::currentRow() const
 {
     return m_model->rowCount() > 0 ? m_mapper->currentIndex() : -1;
+}
+
+void TableNavigator::moveTo(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        m_mapper->setCurrentIndex(row);
+}
+
+QString TableNavigator::text(int row, const QString &column) const
+{
+    const int section = m_model->table().columnIndex(column);
+    return section < 0 ? QString() : m_model->data(m_model->index(row, section)).toString();
+}
+
+bool TableNavigator::showsValue(const BoundCell *cell) const
+{
+    const QString column = m_columns.value(cell);
+    return currentRow() >= 0 && !column.isEmpty() && m_model->table().columnIndex(column) >= 0;
 }
 
 void TableNavigator::bind(BoundCell *cell, const QString &column)

@@ -36,6 +36,10 @@ public:
 
     int rowCount() const;
     int currentRow() const; // -1 while there is no row
+    // Stands on `row` (0-based) and shows it; a row outside the table changes nothing.
+    void moveTo(int row);
+    // The text of `column` in `row`, as a cell would show it; empty where there is no such column.
+    QString text(int row, const QString &column) const;
 
     // The cells that follow this navigator, and the column each shows. A cell shows the column's
     // value of the current row, or its caption while there is no row or no such column.
@@ -44,6 +48,8 @@ public:
     void BindColumn(BoundCell *cell, const QString &column);
     bool binds(const BoundCell *cell) const { return m_columns.contains(cell); }
     QString columnOf(const BoundCell *cell) const { return m_columns.value(cell); }
+    // Whether `cell` shows a value of the current row rather than its caption.
+    bool showsValue(const BoundCell *cell) const;
 
 private:
     void remap(BoundCell *cell, const QString &column);

@@ -1,0 +1,51 @@
+// The window's keys besides its menus': stepping the current page's navigator, jumping to a
+// nominal size by typing it, and copying the current size. They work wherever the focus is in
+// the window; an open list or menu keeps its own keys, Esc included, and a modal box keeps them
+// all.
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <functional>
+
+struct PageParts;
+class QKeyEvent;
+class TableNavigator;
+
+class Keyboard : public QObject
+{
+    Q_OBJECT
+public:
+    // `currentPage` tells which page is in front. On the tee page the keys act on the equal
+    // tee, and with Shift on the reducing tee.
+    Keyboard(QWidget *window, std::function<const PageParts &()> currentPage);
+
+    // A typed size can be as long as "1 1/4x1"; the next key after this pause starts anew.
+    static constexpr int typingPauseMs = 1000;
+
+    // How a typed size that matches no row is answered; the system's beep unless replaced
+    // (tests count them instead).
+    static void setBeeper(std::function<void()> beep);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TableNavigator *navigator(bool shifted) const;
+    bool takesText(const QObject *receiver, const QKeyEvent *event, qint64 at) const;
+    bool continues(qint64 at) const;
+    void type(const QString &text, qint64 at);
+
+    QWidget *m_window;
+    std::function<const PageParts &()> m_currentPage;
+    QList<QKeySequence> m_keys;
+
+    // The search being typed: its text, when its last key came, the page it is on, the rows the
+    // page's navigators stood on before it began, and the navigator it moved last.
+    QString m_typed;
+    qint64 m_lastKeyAt = 0;
+    const QWidget *m_typedOn = nullptr;
+    QList<int> m_rowsBefore;
+    int m_moved = -1;
+};

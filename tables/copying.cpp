@@ -1,0 +1,151 @@
+#include "copying.h"
+#include "boundcell.h"
+#include "drawingbox.h"
+#include "tablenavigator.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <functional>
+
+namespace copying {
+
+namespace {
+
+// A stored tab or line break would split the spreadsheet's row.
+QString field(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QWidget *boxOf(const PageParts &page)
+{
+    return page.area->parentWidget();
+}
+
+// The part of the page the picture shows, in page coordinates.
+QRect pictureRect(const PageParts &page)
+{
+    QRect r = boxOf(page)->geometry();
+    for (const BoundCell *cell : page.cells)
+        if (cell->parentWidget() == page.page)
+            r |= cell->geometry();
+    return r;
+}
+
+void paintPicture(const PageParts &page, QPainter &p)
+{
+    const QRect whole = pictureRect(page);
+    p.fillRect(QRect(QPoint(), whole.size()), page.page->palette().window());
+    QWidget *box = boxOf(page);
+    const QPoint areaAt = box->pos() + page.area->pos() - whole.topLeft();
+    // The frame alone, then the drawing alone, then what stands on it, back to front.
+    box->render(&p, box->pos() - whole.topLeft(), QRegion(), {});
+    page.area->render(&p, areaAt, QRegion(), {});
+    p.save();
+    p.setClipRect(QRect(areaAt, page.area->size()));
+    for (QObject *child : page.area->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isHidden() && !qobject_cast<TableNavigator *>(w))
+            w->render(&p, areaAt + w->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    p.restore();
+    for (BoundCell *cell : page.cells)
+        if (cell->parentWidget() == page.page)
+            cell->render(&p, cell->pos() - whole.topLeft(), QRegion(), {});
+}
+
+void toClipboard(const std::function<QMimeData *()> &make)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(make(), QClipboard::Clipboard);
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(make(), QClipboard::Selection);
+}
+
+} // namespace
+
+TableNavigator *navigatorOf(const PageParts &page, const BoundCell *cell)
+{
+    for (TableNavigator *navigator : page.navigators)
+        if (navigator->binds(cell))
+            return navigator;
+    return nullptr;
+}
+
+QString valueText(const PageParts &page, const BoundCell *cell)
+{
+    const TableNavigator *navigator = navigatorOf(page, cell);
+    return navigator && navigator->showsValue(cell) ? cell->text() : QString();
+}
+
+QString sizeText(const PageParts &page, const TableNavigator *navigator)
+{
+    QStringList heads, values;
+    for (const BoundCell *cell : page.cells) {
+        if (!navigator->binds(cell))
+            continue;
+        const QString column = navigator->columnOf(cell);
+        heads << field(column.isEmpty() ? cell->accessibleName()
+                                        : QStringLiteral("%1 (%2)").arg(cell->accessibleName(), column));
+        values << field(valueText(page, cell));
+    }
+    const QLatin1Char tab('\t'), end('\n');
+    return heads.join(tab) + end + values.join(tab) + end;
+}
+
+QImage picture(const PageParts &page, qreal scale)
+{
+    QImage image(pictureRect(page).size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    QPainter p(&image);
+    paintPicture(page, p);
+    return image;
+}
+
+QByteArray svg(const PageParts &page)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    const QSize size = pictureRect(page).size();
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
+    generator.setResolution(96);
+    {
+        QPainter p(&generator);
+        paintPicture(page, p);
+    }
+    return buffer.data();
+}
+
+void copyText(const QString &text)
+{
+    toClipboard([&text] {
+        auto *data = new QMimeData;
+        data->setText(text);
+        return data;
+    });
+}
+
+void copyPicture(const PageParts &page)
+{
+    const QImage image = picture(page, 2 * page.page->devicePixelRatioF());
+    const QByteArray vector = svg(page);
+    toClipboard([&] {
+        auto *data = new QMimeData;
+        data->setImageData(image);
+        data->setData(QStringLiteral("image/svg+xml"), vector);
+        return data;
+    });
+}
+
+} // namespace copying

@@ -1,0 +1,32 @@
+// What leaves the window through the clipboard: a cell's value, one size of a page as a header
+// line and a line of values for a spreadsheet, and a page's drawing with its values as a picture.
+#pragma once
+
+#include "layout.h"
+
+#include <QImage>
+
+namespace copying {
+
+// The navigator whose row `cell` shows, among the page's.
+TableNavigator *navigatorOf(const PageParts &page, const BoundCell *cell);
+
+// What `cell` shows when that is a value; empty while it shows its caption.
+QString valueText(const PageParts &page, const BoundCell *cell);
+
+// The size `navigator` stands on: tab-separated, one header line naming each of its cells
+// ("SGP 外径 D (Ｄ)") and one line of their values, empty ones kept.
+QString sizeText(const PageParts &page, const TableNavigator *navigator);
+
+// The drawing box with every cell of the page, the nominal size below the box included, without
+// the navigators; `scale` device pixels to the window's pixel.
+QImage picture(const PageParts &page, qreal scale);
+// The same as SVG.
+QByteArray svg(const PageParts &page);
+
+// To the clipboard, and to the selection where the system has one.
+void copyText(const QString &text);
+// The picture at twice the screen's scale, with its SVG beside it.
+void copyPicture(const PageParts &page);
+
+} // namespace copying

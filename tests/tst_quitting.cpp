@@ -1,0 +1,86 @@
+// The program as the desktop ends it: a termination signal, at logout or from a terminal, stores
+// the window's position like a close through the frame and ends cleanly.
+#include "fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+
+using namespace fixtures;
+
+namespace {
+
+// Whether the process has its own handler for `signal` yet: before that, the signal would kill it.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestQuitting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void signalStoresPosition_data();
+    void signalStoresPosition();
+};
+
+void TestQuitting::signalStoresPosition_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("database");
+    QTest::newRow("SIGTERM (logout)") << int(SIGTERM) << true;
+    QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP) << true;
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM, a failure reported") << int(SIGTERM) << false;
+}
+
+void TestQuitting::signalStoresPosition()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, database);
+    WorkDir dir;
+    if (database)
+        QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables(2)));
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(PIPE_BIN_DIR "/pipe-handbook"), QStringList());
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), signal), 20000);
+    if (!database) // most likely with the message box open; the outcome is the same either way
+        QTest::qWait(500);
+
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    // Nothing was stored before: the design position, as the frame stood.
+    const QString file = config + QStringLiteral("/Pipe/Pipe.ini");
+    QVERIFY2(QFile::exists(file), qPrintable(QString::fromLocal8Bit(program.readAllStandardError())));
+    QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/X1")).toString(), QStringLiteral("150"));
+    QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/Y1")).toString(), QStringLiteral("435"));
+}
+
+QTEST_MAIN(TestQuitting)
+#include "tst_quitting.moc"
