@@ -39,6 +39,12 @@ private:
     QString m_previous;
 };
 
+// A stand-in for the reader program in `dir`: the real reader until it comes to `table`, then
+// `then`, a line of bash (hang, crash, print garbage...); with an empty `table`, `then` at once,
+// before the file's status. Each start of it adds a line to the file "starts" in `dir`.
+QString misbehavingReader(const QString &dir, const QString &table, const QString &then);
+int readerStarts(const QString &dir);
+
 // The window shown in a scratch working folder whose pipe.mdb holds `tables`.
 class ShownWindow
 {
