@@ -6,6 +6,7 @@
 #include "form2.h"
 #include "hintregion.h"
 #include "layout.h"
+#include "nativepath.h"
 #include "pipepage.h"
 #include "settingsstore.h"
 #include "tabcontrol.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -87,10 +87,12 @@ void Form1::setMessagePresenter(MessagePresenter show)
     presenter() = std::move(show);
 }
 
-QString Form1::databasePath()
+QByteArray Form1::databasePath()
 {
-    // The working directory, then the separator, then the name: joined as they stand.
-    return QDir::currentPath() + QLatin1Char('/') + QStringLiteral("pipe.mdb");
+    // The working directory, then the separator, then the name: joined as they stand. Without a
+    // working directory there is no path at all, never one in another folder.
+    const QByteArray dir = nativepath::workingDirectory();
+    return dir.isEmpty() ? QByteArray() : nativepath::join(dir, "pipe.mdb");
 }
 
 Form1::Form1(QWidget *parent)
@@ -137,6 +139,7 @@ Form1::Form1(QWidget *parent)
     m_tabs->tabBar()->setFocus();
 
     move(designPosition);
+    connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
     Load();
 }
 
@@ -236,6 +239,14 @@ void Form1::setPanelText(int panel, const QString &text)
         m_panels[panel - 1]->setText(text);
 }
 
+bool Form1::navigatorsOpen() const
+{
+    for (int n = 1; n <= 5; ++n)
+        if (!navigator(n)->isOpen())
+            return false;
+    return true;
+}
+
 TableNavigator *Form1::navigator(int number) const
 {
     return findChild<TableNavigator *>(QStringLiteral("Data%1").arg(number));
@@ -257,7 +268,7 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    const QString path = databasePath();
+    const QByteArray path = databasePath();
     for (int n = 1; n <= 5; ++n)
         navigator(n)->setDatabasePath(path);
 }
@@ -280,8 +291,8 @@ void Form1::showEvent(QShowEvent *event)
             move(m_framePosition);
     });
     placer->start();
-    // The tables are in place before the first frame is drawn; failures are reported once the
-    // window stands, one box per navigator.
+    // Tables read before the window was shown open now, the others as they arrive; failures are
+    // reported once the window stands, one box per navigator.
     openNavigators();
     // The icon needs Qt's SVG icon plugin, which costs more than the rest of the first frame;
     // the window manager takes it a moment later just as well.
@@ -290,9 +301,14 @@ void Form1::showEvent(QShowEvent *event)
 
 void Form1::openNavigators()
 {
+    if (!m_opened)
+        return;
     QStringList failures;
     for (int n = 1; n <= 5; ++n) {
-        const QString message = navigator(n)->Open();
+        TableNavigator *nav = navigator(n);
+        if (nav->isOpen())
+            continue;
+        const QString message = nav->Open();
         if (!message.isEmpty())
             failures << message;
     }

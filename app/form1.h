@@ -38,7 +38,10 @@ public:
     using MessagePresenter = std::function<void(QWidget *owner, const QString &text)>;
     static void setMessagePresenter(MessagePresenter presenter);
 
-    static QString databasePath();
+    // pipe.mdb in the working folder, as the system names it; empty when that folder is gone.
+    static QByteArray databasePath();
+    // Every navigator has opened its table, or failed to.
+    bool navigatorsOpen() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

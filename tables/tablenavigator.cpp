@@ -96,28 +96,24 @@ QString TableNavigator::caption() const
     return m_caption->text();
 }
 
-void TableNavigator::setDatabasePath(const QString &path)
+void TableNavigator::setDatabasePath(const QByteArray &nativePath)
 {
-    m_path = path;
+    m_path = nativePath;
     if (m_reader)
-        m_reader->start(path);
+        m_reader->start(nativePath);
 }
 
 QString TableNavigator::Open()
 {
-    if (m_path.isEmpty() || !m_reader)
+    if (!m_reader || !m_reader->isRead(m_table))
         return {};
-    const DatabaseResult &result = m_reader->result(m_path);
-    const ReadError error = result.errorFor(m_table);
-    if (error != ReadError::None) {
-        m_model->setTable(TableData());
-        for (BoundCell *cell : std::as_const(m_cells))
-            remapCell(cell);
-        return readErrorMessage(error, m_path, m_table);
-    }
-    m_model->setTable(result.tables.value(m_table).data);
+    m_open = true;
+    const ReadError error = m_reader->error(m_table);
+    m_model->setTable(m_reader->table(m_table));
     for (BoundCell *cell : std::as_const(m_cells))
         remapCell(cell);
+    if (error != ReadError::None)
+        return readErrorMessage(error, m_path, m_table);
     m_mapper->toFirst();
     return {};
 }

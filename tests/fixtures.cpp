@@ -170,10 +170,17 @@ int readerStarts(const QString &dir)
     return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
 }
 
+bool waitUntilOpen(const Form1 &form)
+{
+    return QTest::qWaitFor([&form] { return form.navigatorsOpen(); }, 60000);
+}
+
 ShownWindow::ShownWindow(const QList<jet::Table> &t)
     : tables(t), written(write(dir.file(QStringLiteral("pipe.mdb")), tables))
 {
     form.show();
+    if (!waitUntilOpen(form))
+        qWarning("the navigators did not open");
 }
 
 QString settingsFile()

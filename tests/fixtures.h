@@ -45,7 +45,11 @@ private:
 QString misbehavingReader(const QString &dir, const QString &table, const QString &then);
 int readerStarts(const QString &dir);
 
-// The window shown in a scratch working folder whose pipe.mdb holds `tables`.
+// Waits until every navigator of a shown window has opened its table or failed to; the reader
+// answers in the background. False when that takes more than a minute.
+bool waitUntilOpen(const Form1 &form);
+
+// The window shown in a scratch working folder whose pipe.mdb holds `tables`, its navigators open.
 class ShownWindow
 {
 public:

@@ -260,12 +260,12 @@ void TestBadInput::windowOpensOnAnyFile()
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        // The reader's limit is 5 s; a window that waited on a looping libmdb would never get here.
+        // The reader's limit is 5 s; the window shows at once and its navigators open after.
+        QVERIFY(waitUntilOpen(form));
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QTest::qWait(50); // failures are reported from the event loop once the navigators open
         if (boxes > 0)
             QTRY_COMPARE(messages.size(), boxes);
-        else
-            QTest::qWait(50); // failures are reported from the event loop once the window stands
         if (boxes == 0)
             QCOMPARE(messages, QStringList());
 
