@@ -410,8 +410,8 @@ void TestReading::folderGone()
 
 void TestReading::largeTableOpens()
 {
-    // Far more rows than any pipe table has, under the limits the window uses: they grow with
-    // the file, so a valid file is never taken for a runaway.
+    // Far more rows than any pipe table has. A table's limits grow with the file, so a valid
+    // file is never taken for a runaway: here the time comes from the file's size alone.
     constexpr int rows = 200000;
     WorkDir dir;
     jet::Table t{QStringLiteral("パイプ"),
@@ -422,7 +422,10 @@ void TestReading::largeTableOpens()
         t.rows << QList<QVariant>{QStringLiteral("A%1").arg(i), i + 0.5};
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), {t}));
     t.rows.clear();
-    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("パイプ")}, DatabaseReader::defaultLimits());
+    DatabaseReader::Limits limits = DatabaseReader::defaultLimits();
+    limits.tableMs = 0;
+    limits.tableMsPerMiB = 2000;
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("パイプ")}, limits);
     QCOMPARE(r->error(QStringLiteral("パイプ")), ReadError::None);
     const CompactTable data = r->table(QStringLiteral("パイプ"));
     QCOMPARE(data.rowCount(), rows);
