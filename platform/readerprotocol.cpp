@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -29,6 +30,12 @@ static_assert(sizeof(FrameHead) == 40, "the frame head is read and written as it
 bool validError(qint32 e)
 {
     return e >= 0 && e <= lastReadError;
+}
+
+// The next size of a buffer that fills up: doubling, from 64 Ki entries, up to what is wanted.
+qsizetype grownSize(qsizetype have, qsizetype wanted)
+{
+    return std::min(wanted, std::max<qsizetype>(2 * have, 1 << 16));
 }
 
 } // namespace
@@ -168,7 +175,7 @@ bool FrameDecoder::advance(qsizetype n)
     if (m_stage == Stage::Failed || n < 0 || n > spaceSize())
         return fail();
     m_filled += n;
-    if (spaceSize() > 0)
+    if (spaceSize() > 0 || grow())
         return true;
     if (m_stage == Stage::Head)
         return startFrame();
@@ -214,12 +221,29 @@ bool FrameDecoder::startFrame()
         return fail();
     m_columns = head.columns;
     m_rows = head.rows;
-    // Sized from the head alone; the bytes then go straight where the table keeps them.
+    // The bytes go straight where the table keeps them, in buffers that grow as they arrive
+    // rather than to what the head claims: a head of garbage must not make the window set
+    // aside that memory.
     m_names = QByteArray(head.namesBytes, Qt::Uninitialized);
-    m_cells = QList<quint32>(qsizetype(cells));
-    m_pool = QByteArray(head.poolBytes, Qt::Uninitialized);
+    m_cells.clear();
+    m_pool.clear();
+    m_cellsWanted = qsizetype(cells);
+    m_poolWanted = head.poolBytes;
     m_stage = Stage::Head;
     return nextStage();
+}
+
+bool FrameDecoder::grow()
+{
+    if (m_stage == Stage::Cells && m_cells.size() < m_cellsWanted) {
+        m_cells.resize(grownSize(m_cells.size(), m_cellsWanted));
+        return true;
+    }
+    if (m_stage == Stage::Pool && m_pool.size() < m_poolWanted) {
+        m_pool.resize(grownSize(m_pool.size(), m_poolWanted));
+        return true;
+    }
+    return false;
 }
 
 bool FrameDecoder::nextStage()
@@ -242,7 +266,7 @@ bool FrameDecoder::nextStage()
         case Stage::Failed:
             return false;
         }
-        if (spaceSize() > 0)
+        if (spaceSize() > 0 || grow())
             return true;
     }
 }
@@ -265,6 +289,8 @@ bool FrameDecoder::finishFrame()
         }
         if (columns.size() != qsizetype(m_columns))
             return fail();
+        m_cells.squeeze();
+        m_pool.squeeze();
         std::optional<CompactTable> table = CompactTable::fromStorage(std::move(columns), m_rows, std::move(m_cells),
                                                                       std::move(m_pool));
         if (!table)

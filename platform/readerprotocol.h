@@ -81,6 +81,7 @@ public:
 private:
     enum class Stage { Head, Names, Cells, Pool, Failed };
     bool startFrame();
+    bool grow();
     bool nextStage();
     bool finishFrame();
     bool fail();
@@ -94,6 +95,8 @@ private:
     QByteArray m_names;
     QList<quint32> m_cells;
     QByteArray m_pool;
+    qsizetype m_cellsWanted = 0;
+    qsizetype m_poolWanted = 0;
     std::optional<Frame> m_done;
 };
 
