@@ -102,7 +102,7 @@ CompactTable CompactTableBuilder::take()
         m_table.m_pool.truncate(m_table.m_ends.isEmpty() ? 0 : m_table.m_ends.last() & ~CompactTable::nullCell);
         m_table.m_rows = int(qMin<qsizetype>(rows, INT_MAX));
     }
-    m_table.m_ends.squeeze();
+    // Not the ends: QList's squeeze() copies, and capacity never written costs no memory.
     m_table.m_pool.squeeze();
     return std::exchange(m_table, CompactTable());
 }

@@ -289,7 +289,8 @@ bool FrameDecoder::finishFrame()
         }
         if (columns.size() != qsizetype(m_columns))
             return fail();
-        m_cells.squeeze();
+        // Whatever capacity the last growth left is untouched, so it costs no memory; QList's
+        // squeeze() would copy the whole array to give it back.
         m_pool.squeeze();
         std::optional<CompactTable> table = CompactTable::fromStorage(std::move(columns), m_rows, std::move(m_cells),
                                                                       std::move(m_pool));
