@@ -125,6 +125,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     // or at once when something needs them sooner.
     for (const QString &table : schema::tableNames()) // Data1 to Data5
         m_reader->addTable(table);
+    connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
     m_pipePage = new PipePage(m_reader);
     m_pages[0] = m_pipePage->parts();
     m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
@@ -281,8 +282,9 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    // The navigators of the hidden pages get the same path when they are built.
-    m_databasePath = QFile::decodeName(databasePath());
+    // The reader starts now and runs beside the rest of the start-up; the navigators of the
+    // hidden pages get the same path when they are built.
+    m_databasePath = databasePath();
     takeNavigators(m_pages[0]);
 }
 
@@ -360,14 +362,24 @@ void Form1::showEvent(QShowEvent *event)
 
 void Form1::openNavigators()
 {
-    // Each navigator opens once, as soon as it exists and the window is up. Failures are reported
-    // once all five have opened, one box per navigator, in their order.
-    for (int n = 0; n < 5; ++n) {
-        TableNavigator *nav = m_navigators[n];
-        if (!nav || m_navigatorOpened[n])
+    // A page's navigators open together, once the window is up, the page is built and every
+    // table it shows has arrived: no page is ever seen half filled. Failures are reported once
+    // all five navigators have opened, one box per navigator, in their order.
+    if (!m_opened)
+        return;
+    for (const PageParts &page : m_pages) {
+        const bool arrived = !page.navigators.isEmpty()
+                             && std::all_of(page.navigators.cbegin(), page.navigators.cend(),
+                                            [this](const TableNavigator *nav) { return m_reader->isRead(nav->tableName()); });
+        if (!arrived)
             continue;
-        m_navigatorOpened[n] = true;
-        m_failures[n] = nav->Open();
+        for (TableNavigator *nav : page.navigators) {
+            const qsizetype n = std::find(m_navigators.cbegin(), m_navigators.cend(), nav) - m_navigators.cbegin();
+            if (n < qsizetype(m_navigators.size()) && !m_navigatorOpened[size_t(n)]) {
+                m_navigatorOpened[size_t(n)] = true;
+                m_failures[size_t(n)] = nav->Open();
+            }
+        }
     }
     if (m_ready || std::find(m_navigatorOpened.begin(), m_navigatorOpened.end(), false) != m_navigatorOpened.end())
         return;

@@ -90,7 +90,7 @@ private:
     std::array<TableNavigator *, 5> m_navigators = {}; // Data1 .. Data5, once their page is built
     std::array<bool, 5> m_navigatorOpened = {};
     std::array<QString, 5> m_failures;
-    QString m_databasePath;
+    QByteArray m_databasePath;
     bool m_hiddenPagesBuilt = false;
     bool m_afterFirstFrame = false;
     bool m_ready = false;

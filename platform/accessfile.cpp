@@ -6,7 +6,9 @@
 #include <mdbtools.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,56 +57,98 @@ bool valueInPage(const MdbHandle *mdb, const MdbColumn *col)
     return start >= 0 && len >= 0 && std::size_t(start) + std::size_t(len) <= page;
 }
 
-QString cellText(MdbHandle *mdb, const MdbColumn *col, const char *bound)
+// Values libmdb would format through printf: read from the page instead, which is both the exact
+// stored value and much cheaper. Columns of these types are left unbound.
+bool readFromPage(int type)
+{
+    return type == MDB_DOUBLE || type == MDB_FLOAT || type == MDB_DATETIME || type == MDB_MONEY;
+}
+
+// Appends the cell's text to the table; false when the row is damaged (a value outside its page,
+// or a fixed-size value of the wrong size), whose text must never reach a cell as a stored value.
+bool appendCell(CompactTableBuilder &out, MdbHandle *mdb, const MdbColumn *col, const char *bound, int boundLength)
 {
     const int start = col->cur_value_start;
     const int len = col->cur_value_len;
     const unsigned char *pg = mdb->pg_buf;
-    const bool inPage = valueInPage(mdb, col);
-
-    switch (col->col_type) {
-    case MDB_BOOL:
+    if (col->col_type == MDB_BOOL) {
         // A yes/no value lives in the null mask and is never NULL.
-        return valuetext::fromBool(std::strcmp(bound, "0") != 0 && bound[0] != '\0');
+        out.append(valuetext::fromBool(std::strcmp(bound, "0") != 0 && bound[0] != '\0'));
+        return true;
+    }
+    if (len == 0) {
+        out.appendNull();
+        return true;
+    }
+    if (!valueInPage(mdb, col))
+        return false;
+
+    char text[valuetext::textRoom];
+    switch (col->col_type) {
     case MDB_DOUBLE:
-        if (len == 0)
-            return {};
-        if (len == 8 && inPage)
-            return valuetext::fromDouble(mdb_get_double(const_cast<unsigned char *>(pg), start));
-        return QString::fromUtf8(bound);
+        if (len != 8)
+            return false;
+        out.append(text, valuetext::writeDouble(mdb_get_double(const_cast<unsigned char *>(pg), start), text));
+        return true;
     case MDB_FLOAT:
-        if (len == 0)
-            return {};
-        if (len == 4 && inPage)
-            return valuetext::fromSingle(mdb_get_single(const_cast<unsigned char *>(pg), start));
-        return QString::fromUtf8(bound);
+        if (len != 4)
+            return false;
+        out.append(text, valuetext::writeSingle(mdb_get_single(const_cast<unsigned char *>(pg), start), text));
+        return true;
     case MDB_DATETIME:
-        if (len == 0)
-            return {};
-        if (len == 8 && inPage)
-            return valuetext::fromDate(mdb_get_double(const_cast<unsigned char *>(pg), start));
-        return QString::fromUtf8(bound);
-    case MDB_MONEY:
-        if (len == 0)
-            return {};
-        if (len == 8 && inPage) {
-            std::int64_t v;
-            std::memcpy(&v, pg + start, 8); // little-endian on every platform we build for
-            return valuetext::fromCurrency(v);
-        }
-        return QString::fromUtf8(bound);
+        if (len != 8)
+            return false;
+        out.append(valuetext::fromDate(mdb_get_double(const_cast<unsigned char *>(pg), start)));
+        return true;
+    case MDB_MONEY: {
+        if (len != 8)
+            return false;
+        std::int64_t v;
+        std::memcpy(&v, pg + start, 8); // little-endian on every platform we build for
+        out.append(valuetext::fromCurrency(v));
+        return true;
+    }
     case MDB_OLE:
     case MDB_BINARY:
-        return {}; // pictures and raw bytes have no text
+        out.appendNull(); // pictures and raw bytes have no text
+        return true;
     default: // whole numbers, text, memo: libmdb's text is the stored value
-        return len == 0 ? QString() : QString::fromUtf8(bound);
+        if (boundLength <= 0)
+            out.appendNull();
+        else
+            out.append(bound, boundLength);
+        return true;
     }
+}
+
+// What the first page says of the format, before libmdb sees the file: 00 01 00 00, then
+// "Standard Jet DB" or "Standard ACE DB", then at 0x14 the version as libmdb reads it (a 32-bit
+// number): 0 Jet 3, 1 Jet 4, 2 to 6 Access 2007 to 2019 (ACE).
+enum class Format { Unrecognised, Jet, Ace, NewerAce, UnknownJet };
+
+Format sniff(QByteArrayView head)
+{
+    if (head.size() < 0x18 || !head.startsWith(QByteArrayView("\0\x01\0\0", 4)))
+        return Format::Unrecognised;
+    const QByteArrayView magic = head.sliced(4, 16);
+    const bool jet = magic == QByteArrayView("Standard Jet DB\0", 16);
+    const bool ace = magic == QByteArrayView("Standard ACE DB\0", 16);
+    if (!jet && !ace)
+        return Format::Unrecognised;
+    quint32 version;
+    std::memcpy(&version, head.data() + 0x14, 4);
+    version = qFromLittleEndian(version);
+    if (version <= 1)
+        return Format::Jet;
+    if (version <= 6)
+        return Format::Ace;
+    return ace ? Format::NewerAce : Format::UnknownJet;
 }
 
 // Access writes whole pages: 2 KiB in Jet 3, 4 KiB from Jet 4 on (the version byte at 0x14).
 // libmdb reads the bytes missing from a file cut short as zeros, so tables vanish or lose rows
 // without a word, and on Jet 3 reading the catalogue can loop for ever.
-bool endsInsidePage(const QByteArray &head, qint64 size)
+bool endsInsidePage(QByteArrayView head, qint64 size)
 {
     if (head.size() <= 0x14)
         return false; // too short to be anything; libmdb refuses it
@@ -112,12 +156,23 @@ bool endsInsidePage(const QByteArray &head, qint64 size)
     return size % page != 0;
 }
 
+// What is wrong with the file before libmdb reads it: a version nothing here knows, or a file cut
+// short.
+ReadError formatError(Format format, QByteArrayView head, qint64 size)
+{
+    if (format == Format::NewerAce)
+        return ReadError::NewerFormat;
+    if (format == Format::UnknownJet)
+        return ReadError::UnknownVersion;
+    return endsInsidePage(head, size) ? ReadError::NotDatabase : ReadError::None;
+}
+
 // A file cut at a page boundary can still have lost part of its catalogue, and libmdb then lists
 // fewer tables (or none) without complaint. The catalogue lists itself in every Access file, and
 // its row count tells whether all of its rows were read.
 bool catalogueCutShort(const AccessFile &file)
 {
-    TableData scratch;
+    CompactTable scratch;
     return file.readTable(QStringLiteral("MSysObjects"), &scratch) != ReadError::None;
 }
 
@@ -145,21 +200,20 @@ AccessFile::~AccessFile()
     mdb_close(handle(m_mdb));
 }
 
-std::unique_ptr<AccessFile> AccessFile::adopt(void *h, ReadError *error)
+std::unique_ptr<AccessFile> AccessFile::adopt(void *h, bool newerFormat, ReadError *error)
 {
+    // libmdb reads the Access 2007 formats as far as they keep Jet 4's layout; what it cannot
+    // read there is most likely a newer feature (encryption above all), not damage.
+    const ReadError unreadable = newerFormat ? ReadError::NewerFormat : ReadError::NotDatabase;
     MdbHandle *mdb = handle(h);
     if (!mdb) {
-        *error = ReadError::NotDatabase;
+        *error = unreadable;
         return nullptr;
     }
     std::unique_ptr<AccessFile> file(new AccessFile(mdb));
-    if (mdb->f->jet_version != MDB_VER_JET3 && mdb->f->jet_version != MDB_VER_JET4) {
-        *error = ReadError::NotDatabase; // Access 2007+ formats are not what the tables come in
-        return nullptr;
-    }
     useWindowsCodePage(mdb);
     if (!mdb_read_catalog(mdb, MDB_TABLE) || catalogueCutShort(*file)) {
-        *error = ReadError::NotDatabase;
+        *error = unreadable;
         return nullptr;
     }
     *error = ReadError::None;
@@ -174,20 +228,25 @@ std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError
         return nullptr;
     }
     // Opened by bytes: QFile would need the name as text, which not every name survives.
+    QByteArray head;
+    qint64 size = 0;
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         QFile in;
-        const bool cut = in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
-                         && endsInsidePage(in.read(0x15), in.size());
-        if (!in.isOpen())
+        if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            head = in.read(0x18);
+            size = in.size();
+        } else {
             ::close(fd);
-        if (cut) {
-            *error = ReadError::NotDatabase;
-            return nullptr;
         }
     }
+    const Format format = sniff(head);
+    if (const ReadError e = formatError(format, head, size); e != ReadError::None) {
+        *error = e;
+        return nullptr;
+    }
     neutraliseEnvironment();
-    return adopt(mdb_open(native.constData(), MDB_NOFLAGS), error);
+    return adopt(mdb_open(native.constData(), MDB_NOFLAGS), format == Format::Ace, error);
 }
 
 std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *error)
@@ -197,13 +256,14 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *err
 
 std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size, ReadError *error)
 {
-    if (endsInsidePage(QByteArray::fromRawData(static_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, 0x15))),
-                       qint64(size))) {
-        *error = ReadError::NotDatabase;
+    const QByteArrayView head(static_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, 0x18)));
+    const Format format = sniff(head);
+    if (const ReadError e = formatError(format, head, qint64(size)); e != ReadError::None) {
+        *error = e;
         return nullptr;
     }
     neutraliseEnvironment();
-    return adopt(mdb_open_buffer(data, size, MDB_NOFLAGS), error);
+    return adopt(mdb_open_buffer(data, size, MDB_NOFLAGS), format == Format::Ace, error);
 }
 
 int AccessFile::jetVersion() const
@@ -228,8 +288,9 @@ QStringList AccessFile::tableNames() const
     return names;
 }
 
-ReadError AccessFile::readTable(const QString &name, TableData *out) const
+ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
 {
+    *out = CompactTable();
     MdbHandle *mdb = handle(m_mdb);
     const QByteArray wanted = name.toUtf8();
     MdbCatalogEntry *entry = nullptr;
@@ -254,37 +315,54 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
         return ReadError::TableDamaged;
     }
 
-    *out = TableData();
     const unsigned ncols = table->num_cols;
-    std::vector<std::vector<char>> buffers(ncols, std::vector<char>(mdb->bind_size + 1, '\0'));
+    QStringList columns;
+    std::vector<MdbColumn *> cols(ncols);
+    std::vector<std::vector<char>> buffers(ncols);
     std::vector<int> lengths(ncols, 0);
     for (unsigned c = 0; c < ncols; ++c) {
-        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
-        out->columns << QString::fromUtf8(col->name);
+        cols[c] = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
+        columns << QString::fromUtf8(cols[c]->name);
+        if (readFromPage(cols[c]->col_type))
+            continue;
+        buffers[c].assign(mdb->bind_size + 1, '\0');
         mdb_bind_column(table, int(c) + 1, buffers[c].data(), &lengths[c]);
     }
 
+    CompactTableBuilder builder(columns, qsizetype(table->num_rows));
     mdb_rewind_table(table);
-    bool valueOutsidePage = false;
-    while (!valueOutsidePage && mdb_fetch_row(table)) {
-        QStringList row;
-        row.reserve(int(ncols));
-        for (unsigned c = 0; c < ncols && !valueOutsidePage; ++c) {
-            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
-            valueOutsidePage = col->cur_value_len > 0 && !valueInPage(mdb, col);
-            row << cellText(mdb, col, buffers[c].data());
-        }
-        out->rows << row;
+    bool damagedRow = false;
+    unsigned rows = 0;
+    while (!damagedRow && mdb_fetch_row(table)) {
+        for (unsigned c = 0; c < ncols && !damagedRow; ++c)
+            damagedRow = !appendCell(builder, mdb, cols[c], buffers[c].data(), lengths[c]);
+        ++rows;
     }
     // Fewer rows than the table definition counts means pages are missing: a cut-short file
     // would otherwise show some sizes silently absent.
-    const bool shortOfRows = unsigned(out->rows.size()) < table->num_rows;
+    const bool shortOfRows = rows < table->num_rows;
     mdb_free_tabledef(table);
-    if (shortOfRows || valueOutsidePage) {
-        *out = TableData();
+    if (shortOfRows || damagedRow || !builder.isValid())
         return ReadError::TableDamaged;
-    }
+    *out = builder.take();
     return ReadError::None;
+}
+
+ReadError AccessFile::readTable(const QString &name, TableData *out) const
+{
+    CompactTable table;
+    const ReadError error = readTable(name, &table);
+    *out = TableData();
+    out->columns = table.columns();
+    out->rows.reserve(table.rowCount());
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList row;
+        row.reserve(table.columnCount());
+        for (int c = 0; c < table.columnCount(); ++c)
+            row << table.text(r, c);
+        out->rows << row;
+    }
+    return error;
 }
 
 ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) const

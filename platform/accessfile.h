@@ -1,9 +1,11 @@
-// Reading Access (Jet 3 and Jet 4) files through mdbtools' libmdb, in this process.
+// Reading Access files (Jet 3, Jet 4, and Access 2007 and later as far as libmdb can) through
+// mdbtools' libmdb, in this process.
 // The program itself never calls this on a user's file from the window: libmdb can hang or run
 // out of memory on damaged files, so the window reads through the guarded child process
 // (databasereader.h). The pipe-db tool and the fuzz targets use it directly.
 #pragma once
 
+#include "compacttable.h"
 #include "tabledata.h"
 
 #include <cstddef>
@@ -23,11 +25,12 @@ public:
     // Opens a file held in memory; the bytes must outlive the object.
     static std::unique_ptr<AccessFile> openBuffer(void *data, std::size_t size, ReadError *error);
 
-    int jetVersion() const; // 3 or 4
+    int jetVersion() const; // 3, or 4 for Jet 4 and the Access 2007 formats built on it
     int codePage() const;
     // The user tables, in catalogue order.
     QStringList tableNames() const;
     // Reads a whole table; the name must match exactly.
+    ReadError readTable(const QString &name, CompactTable *out) const;
     ReadError readTable(const QString &name, TableData *out) const;
 
     // How each column of a table is stored, in column order (what `pipe-db export` records so
@@ -42,7 +45,7 @@ public:
 
 private:
     explicit AccessFile(void *handle) : m_mdb(handle) {}
-    static std::unique_ptr<AccessFile> adopt(void *handle, ReadError *error);
+    static std::unique_ptr<AccessFile> adopt(void *handle, bool newerFormat, ReadError *error);
     void *m_mdb; // MdbHandle, kept out of this header (libmdb's header needs glib first)
 };
 

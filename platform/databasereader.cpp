@@ -2,12 +2,10 @@
 #include "config.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -21,8 +19,16 @@ QString &readerOverride()
     return program;
 }
 
+DatabaseReader::Limits &defaults()
+{
+    static DatabaseReader::Limits limits;
+    return limits;
+}
+
 qint64 residentBytes(qint64 pid)
 {
+    if (pid <= 0)
+        return 0;
     QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
@@ -44,31 +50,39 @@ QProcessEnvironment childEnvironment()
     return env;
 }
 
-bool validResult(const DatabaseResult &r)
+void lowerSoftLimit(int resource, rlim_t value)
 {
-    auto valid = [](ReadError e) { return int(e) >= int(ReadError::None) && int(e) <= int(ReadError::ReaderMissing); };
-    if (!valid(r.fileError))
-        return false;
-    for (const TableResult &t : r.tables) {
-        if (!valid(t.error))
-            return false;
-        for (const QStringList &row : t.data.rows)
-            if (row.size() != t.data.columns.size())
-                return false;
-    }
-    return true;
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) != 0)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? value : std::min(value, limit.rlim_max);
+    ::setrlimit(resource, &limit);
 }
+
+// How often the child's clock and memory are looked at while it runs.
+constexpr int watchIntervalMs = 25;
 
 } // namespace
 
-DatabaseReader::DatabaseReader(QObject *parent) : QObject(parent) {}
+DatabaseReader::DatabaseReader(QObject *parent) : QObject(parent), m_limits(defaults())
+{
+    m_watch.setInterval(watchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &DatabaseReader::watch);
+}
 
 DatabaseReader::~DatabaseReader()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    retire();
+}
+
+void DatabaseReader::setDefaultLimits(const Limits &limits)
+{
+    defaults() = limits;
+}
+
+DatabaseReader::Limits DatabaseReader::defaultLimits()
+{
+    return defaults();
 }
 
 QString DatabaseReader::readerProgram()
@@ -88,101 +102,258 @@ void DatabaseReader::setReaderProgram(const QString &program)
 
 void DatabaseReader::addTable(const QString &table)
 {
-    if (!m_tables.contains(table))
-        m_tables << table;
+    if (find(table))
+        return;
+    Entry entry;
+    entry.name = table;
+    m_tables.append(entry);
+    // A table asked for late is read by a child of its own once the current one is done.
+    if (m_started && !m_child)
+        launch();
 }
 
-void DatabaseReader::start(const QString &path)
+const DatabaseReader::Entry *DatabaseReader::find(const QString &table) const
 {
-    if (m_process || m_result) {
-        if (path == m_path)
-            return;
-        if (m_process) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
-        }
-        delete m_process;
-        m_process = nullptr;
-        m_result.reset();
-    }
-    m_path = path;
+    const auto it = std::find_if(m_tables.cbegin(), m_tables.cend(), [&](const Entry &e) { return e.name == table; });
+    return it == m_tables.cend() ? nullptr : &*it;
+}
 
-    m_process = new QProcess(this);
-    m_process->setProcessEnvironment(childEnvironment());
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    const int cpuSeconds = m_limits.timeoutMs / 1000 + 2;
-    m_process->setChildProcessModifier([cpuSeconds]() {
-        // Dies with the window, and never outlives its limits even if the window stops waiting.
+bool DatabaseReader::isRead(const QString &table) const
+{
+    const Entry *e = find(table);
+    return e && e->read;
+}
+
+ReadError DatabaseReader::error(const QString &table) const
+{
+    const Entry *e = find(table);
+    return e && e->read ? e->error : ReadError::None;
+}
+
+CompactTable DatabaseReader::table(const QString &table) const
+{
+    const Entry *e = find(table);
+    return e && e->read ? e->data : CompactTable();
+}
+
+void DatabaseReader::start(const QByteArray &nativePath)
+{
+    if (m_started && nativePath == m_path)
+        return;
+    retire();
+    ++m_generation;
+    m_started = true;
+    m_path = nativePath;
+    for (Entry &e : m_tables) {
+        const QString name = e.name;
+        e = Entry();
+        e.name = name;
+    }
+    launch();
+}
+
+void DatabaseReader::launch()
+{
+    m_asked.clear();
+    m_next = 0;
+    m_statusSeen = false;
+    for (int i = 0; i < m_tables.size(); ++i)
+        if (!m_tables[i].read)
+            m_asked << i;
+    if (m_asked.isEmpty())
+        return;
+
+    if (m_path.isEmpty()) {
+        // No folder, so no file to read and no child to start; the answer still comes from the
+        // event loop, as every answer does.
+        QTimer::singleShot(0, this, [this, generation = m_generation] {
+            for (int i = 0; i < m_tables.size() && generation == m_generation; ++i)
+                if (!m_tables[i].read)
+                    deliver(i, ReadError::FolderGone);
+        });
+        return;
+    }
+
+    m_decoder = readerprotocol::FrameDecoder();
+    m_decoder.setMaxFrameBytes(m_limits.residentFor(-1));
+    m_residentLimit = m_limits.residentFor(-1);
+    m_deadline.setRemainingTime(m_limits.openMs);
+
+    auto *child = new QProcess(this);
+    m_child = child;
+    child->setProcessEnvironment(childEnvironment());
+    child->setProcessChannelMode(QProcess::SeparateChannels);
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->setStandardInputFile(QProcess::nullDevice());
+    const rlim_t cpuSeconds = rlim_t(m_limits.openMs / 1000 + 2);
+    child->setChildProcessModifier([cpuSeconds]() {
+        // Dies with the window, and keeps to its limits even if the window stops watching; the
+        // child raises the soft limits itself for each table, within these hard ones.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        struct rlimit cpu = {rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
-        ::setrlimit(RLIMIT_CPU, &cpu);
+        lowerSoftLimit(RLIMIT_CPU, cpuSeconds);
+        const struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
 #ifndef PIPE_SANITIZED
-        struct rlimit as = {rlim_t(2048) << 20, rlim_t(2048) << 20};
-        ::setrlimit(RLIMIT_AS, &as);
+        lowerSoftLimit(RLIMIT_AS, rlim_t(2048) << 20);
 #endif
     });
-    QStringList args{path};
-    args += m_tables;
-    m_process->start(readerProgram(), args, QIODevice::ReadOnly);
+    connect(child, &QProcess::readyReadStandardOutput, this, &DatabaseReader::readOutput);
+    connect(child, &QProcess::finished, this, &DatabaseReader::childFinished);
+    // Queued: QProcess may report a failed start from inside start().
+    connect(child, &QProcess::errorOccurred, this, [this, child, serial = ++m_childSerial](QProcess::ProcessError e) {
+        if (serial == m_childSerial && child == m_child && e == QProcess::FailedToStart)
+            abandonChild(ReadError::ReaderMissing, ReadError::ReaderMissing);
+    }, Qt::QueuedConnection);
+
+    QStringList arguments{QString::fromLatin1(m_limits.toArgument()),
+                          QString::fromLatin1(readerprotocol::encodePath(m_path))};
+    for (int i : std::as_const(m_asked))
+        arguments << m_tables[i].name;
+    child->start(readerProgram(), arguments, QIODevice::ReadOnly);
+    m_watch.start();
 }
 
-const DatabaseResult &DatabaseReader::result(const QString &path)
+void DatabaseReader::readOutput()
 {
-    start(path);
-    if (!m_result)
-        finish();
-    return *m_result;
-}
-
-void DatabaseReader::finish()
-{
-    DatabaseResult failed;
-    if (!m_process) {
-        failed.fileError = ReadError::ReaderMissing;
-        m_result = failed;
-        return;
-    }
-    if (!m_process->waitForStarted(m_limits.timeoutMs)) {
-        failed.fileError = ReadError::ReaderMissing;
-        m_result = failed;
-        return;
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    bool overLimit = false;
-    while (m_process->state() != QProcess::NotRunning) {
-        m_process->waitForFinished(10);
-        if (m_process->state() == QProcess::NotRunning)
-            break;
-        if (clock.elapsed() > m_limits.timeoutMs
-            || residentBytes(m_process->processId()) > m_limits.maxResidentBytes) {
-            overLimit = true;
-            m_process->kill();
-            m_process->waitForFinished(2000);
-            break;
-        }
-    }
-
-    const QByteArray bytes = m_process->readAllStandardOutput();
-    const bool cleanExit = !overLimit && m_process->exitStatus() == QProcess::NormalExit
-                           && m_process->exitCode() == 0;
-    m_process->deleteLater();
-    m_process = nullptr;
-
-    if (cleanExit) {
-        QDataStream in(bytes);
-        in.setVersion(QDataStream::Qt_6_4);
-        quint32 magic = 0;
-        DatabaseResult r;
-        in >> magic >> r;
-        if (magic == 0x50495045 && in.status() == QDataStream::Ok && in.atEnd() && validResult(r)) {
-            m_result = r;
+    while (m_child) {
+        const qint64 n = m_child->read(m_decoder.space(), m_decoder.spaceSize());
+        if (n <= 0)
+            return;
+        const bool wasInFrame = m_decoder.inFrame();
+        if (!m_decoder.advance(n)) {
+            abandonChild(ReadError::NotDatabase, ReadError::TableDamaged);
             return;
         }
+        // A table has been read and is on its way: its transfer gets a budget of its own.
+        if (!wasInFrame && m_decoder.inFrame())
+            m_deadline.setRemainingTime(m_limits.tableMsFor(m_fileSize));
+        if (std::optional<readerprotocol::Frame> frame = m_decoder.takeFrame())
+            handle(std::move(*frame));
     }
-    failed.fileError = ReadError::Hung;
-    m_result = failed;
+}
+
+void DatabaseReader::handle(readerprotocol::Frame &&frame)
+{
+    using readerprotocol::FrameKind;
+    const quint64 generation = m_generation;
+    if (!m_statusSeen) {
+        if (frame.kind != FrameKind::Status) {
+            abandonChild(ReadError::NotDatabase, ReadError::TableDamaged);
+            return;
+        }
+        m_statusSeen = true;
+        if (frame.error != ReadError::None) {
+            // The file's answer is every table's.
+            const QList<int> asked = m_asked;
+            retire();
+            for (int i : asked)
+                if (generation == m_generation)
+                    deliver(i, frame.error);
+            if (generation == m_generation && !m_child)
+                launch(); // tables asked for while this child ran
+            return;
+        }
+        m_fileSize = frame.fileSize;
+        m_residentLimit = m_limits.residentFor(m_fileSize);
+        m_decoder.setMaxFrameBytes(m_residentLimit);
+        m_deadline.setRemainingTime(m_limits.tableMsFor(m_fileSize));
+        return;
+    }
+    if (frame.kind != FrameKind::Table || frame.table != quint32(m_next) || m_next >= m_asked.size()) {
+        abandonChild(ReadError::NotDatabase, ReadError::TableDamaged);
+        return;
+    }
+    const int entry = m_asked[m_next++];
+    const bool last = m_next == m_asked.size();
+    if (last)
+        retire();
+    else
+        m_deadline.setRemainingTime(m_limits.tableMsFor(m_fileSize));
+    deliver(entry, frame.error, std::move(frame.data));
+    if (last && generation == m_generation && !m_child)
+        launch(); // tables asked for while this child ran
+}
+
+void DatabaseReader::childFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_child)
+        return;
+    readOutput(); // whatever it wrote before it ended
+    if (!m_child || m_child->state() != QProcess::NotRunning)
+        return;
+    if (status == QProcess::NormalExit && exitCode != 0 && !m_statusSeen)
+        abandonChild(ReadError::ReaderMissing, ReadError::TableDamaged); // could not run at all
+    else
+        abandonChild(ReadError::NotDatabase, ReadError::TableDamaged);
+}
+
+void DatabaseReader::watch()
+{
+    if (!m_child)
+        return;
+    const bool overTime = m_deadline.hasExpired();
+    if (overTime)
+        readOutput(); // a busy window may have left an answer waiting
+    if (!m_child || (overTime && !m_deadline.hasExpired()))
+        return;
+    if (overTime || residentBytes(m_child->processId()) > m_residentLimit)
+        abandonChild(ReadError::Hung, ReadError::TableHung);
+}
+
+void DatabaseReader::abandonChild(ReadError beforeStatus, ReadError inTable)
+{
+    const quint64 generation = m_generation;
+    const bool statusSeen = m_statusSeen;
+    const QList<int> rest = m_asked.mid(m_next);
+    retire();
+    if (rest.isEmpty())
+        return;
+    if (!statusSeen) {
+        // The file itself could not be opened: never once more per table.
+        for (int i : rest)
+            if (generation == m_generation)
+                deliver(i, beforeStatus);
+    } else {
+        deliver(rest.first(), inTable);
+    }
+    if (generation == m_generation && !m_child)
+        launch(); // the tables after it, with a new child; or any asked for meanwhile
+}
+
+void DatabaseReader::retire()
+{
+    m_watch.stop();
+    QProcess *child = std::exchange(m_child, nullptr);
+    m_asked.clear();
+    m_next = 0;
+    m_decoder = readerprotocol::FrameDecoder();
+    if (!child)
+        return;
+    child->disconnect(this);
+    if (child->state() == QProcess::NotRunning) {
+        child->deleteLater();
+        return;
+    }
+    // Reaped once it has gone, without anyone waiting for it: a child stuck in the kernel
+    // (a file on a hung network share) may take its time to die.
+    child->setParent(nullptr);
+    connect(child, &QProcess::finished, child, &QObject::deleteLater);
+    child->kill();
+}
+
+void DatabaseReader::deliver(int entry, ReadError error, CompactTable data)
+{
+    Entry &e = m_tables[entry];
+    if (e.read)
+        return;
+    e.read = true;
+    e.error = error;
+    e.data = error == ReadError::None ? std::move(data) : CompactTable();
+    const QString name = e.name;
+    const quint64 generation = m_generation;
+    emit tableRead(name);
+    if (generation != m_generation)
+        return;
+    if (std::all_of(m_tables.cbegin(), m_tables.cend(), [](const Entry &t) { return t.read; }))
+        emit finished();
 }

@@ -1,14 +1,5 @@
 #include "tabledata.h"
-
-#include <QDataStream>
-
-ReadError DatabaseResult::errorFor(const QString &table) const
-{
-    if (fileError != ReadError::None)
-        return fileError;
-    const auto it = tables.constFind(table);
-    return it == tables.constEnd() ? ReadError::TableMissing : it->error;
-}
+#include "nativepath.h"
 
 QString readErrorMessage(ReadError error, const QString &path, const QString &table)
 {
@@ -31,31 +22,19 @@ QString readErrorMessage(ReadError error, const QString &path, const QString &ta
         return QStringLiteral("ファイル '%1' を読み取れません。ファイルが壊れています（読み取りが制限時間またはメモリーの上限を超えました）。").arg(path);
     case ReadError::ReaderMissing:
         return QStringLiteral("ファイル '%1' を読み取るためのプログラム pipe-mdb-reader を起動できません。インストールを確認してください。").arg(path);
+    case ReadError::TableHung:
+        return QStringLiteral("データベース '%1' のテーブル '%2' を読み取れません。ファイルが壊れています（読み取りが制限時間またはメモリーの上限を超えました）。").arg(path, table);
+    case ReadError::NewerFormat:
+        return QStringLiteral("ファイル '%1' は Access 2007 以降の形式で保存されていて、読み取れません。Access 2002-2003 または Access 2000 の形式 (.mdb) で保存し直してください。").arg(path);
+    case ReadError::UnknownVersion:
+        return QStringLiteral("ファイル '%1' は Access のデータベースですが、形式のバージョンが不明で読み取れません。Access 2002-2003、Access 2000 または Access 97 の形式 (.mdb) で保存し直してください。").arg(path);
+    case ReadError::FolderGone:
+        return QStringLiteral("プログラムを起動したフォルダーがもう存在しません（削除されたか移動されました）。pipe.mdb のあるフォルダーでプログラムを起動し直してください。");
     }
     return {};
 }
 
-QDataStream &operator<<(QDataStream &out, const DatabaseResult &r)
+QString readErrorMessage(ReadError error, const QByteArray &nativePath, const QString &table)
 {
-    out << qint32(r.fileError) << qint32(r.tables.size());
-    for (auto it = r.tables.cbegin(); it != r.tables.cend(); ++it)
-        out << it.key() << qint32(it->error) << it->data.columns << it->data.rows;
-    return out;
-}
-
-QDataStream &operator>>(QDataStream &in, DatabaseResult &r)
-{
-    qint32 fileError = 0, count = 0;
-    in >> fileError >> count;
-    r = DatabaseResult();
-    r.fileError = ReadError(fileError);
-    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QString name;
-        qint32 error = 0;
-        TableResult t;
-        in >> name >> error >> t.data.columns >> t.data.rows;
-        t.error = ReadError(error);
-        r.tables.insert(name, t);
-    }
-    return in;
+    return readErrorMessage(error, nativepath::display(nativePath), table);
 }

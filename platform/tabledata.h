@@ -1,7 +1,8 @@
-// Tables as the program holds them once read: column names and one text per cell.
+// What can keep a table from opening, the words the user reads about it, and tables as the tools
+// (pipe-db, the tests) hold them: column names and one text per cell.
 #pragma once
 
-#include <QHash>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,35 +15,25 @@ enum class ReadError {
     NotDatabase,    // not an Access file, or damaged beyond reading
     TableMissing,   // the file is fine but lacks the table
     TableDamaged,   // the table is listed but its pages cannot be read
-    Hung,           // the reader ran past its time or memory limit, or died
+    Hung,           // opening the file ran past the reader's time or memory limit
     ReaderMissing,  // the reader program could not be started
+    TableHung,      // reading the table ran past the reader's time or memory limit
+    NewerFormat,    // Access 2007 or later (ACE), in a form libmdb cannot read
+    UnknownVersion, // an Access file whose format version nothing here knows
+    FolderGone,     // the working folder no longer exists, so there is no path to read
 };
+constexpr int lastReadError = int(ReadError::FolderGone);
 
 struct TableData {
     QStringList columns;
     // One text per cell, in column order; a null QString stands for a NULL value.
     QList<QStringList> rows;
 
-    int columnIndex(const QString &name) const { return columns.indexOf(name); }
+    int columnIndex(const QString &name) const { return int(columns.indexOf(name)); }
 };
 
-struct TableResult {
-    ReadError error = ReadError::None;
-    TableData data;
-};
-
-struct DatabaseResult {
-    ReadError fileError = ReadError::None;
-    QHash<QString, TableResult> tables;
-
-    // The error that keeps a navigator over `table` from opening, or None.
-    ReadError errorFor(const QString &table) const;
-};
-
-// The user-facing text for a failed open, in Japanese, naming the path and the cause.
+// The user-facing text for a failed open, in Japanese, naming the file and the table. The path
+// is shown as nativepath::display() writes it.
+QString readErrorMessage(ReadError error, const QByteArray &nativePath, const QString &table);
+// For callers that hold the path as text already.
 QString readErrorMessage(ReadError error, const QString &path, const QString &table);
-
-// The form in which the reader process hands its tables to the window.
-class QDataStream;
-QDataStream &operator<<(QDataStream &out, const DatabaseResult &result);
-QDataStream &operator>>(QDataStream &in, DatabaseResult &result);

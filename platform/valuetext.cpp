@@ -5,68 +5,102 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace valuetext {
 namespace {
 
 // Lays out shortest digits given in scientific form ("d.ddde±x") as fixed-point text when the
 // exponent is moderate, otherwise keeps the scientific form with an upper-case E and two
-// exponent digits.
-QString layOut(const char *first, const char *last)
+// exponent digits. Writes at most textRoom bytes to `out` and returns their number.
+int layOut(const char *first, const char *last, char *out)
 {
-    std::string sci(first, last);
-    bool negative = false;
-    if (!sci.empty() && sci[0] == '-') {
-        negative = true;
-        sci.erase(0, 1);
+    char *o = out;
+    if (first < last && *first == '-') {
+        *o++ = '-';
+        ++first;
     }
-    const auto ePos = sci.find('e');
-    std::string mantissa = sci.substr(0, ePos);
-    const int exponent = ePos == std::string::npos ? 0 : std::atoi(sci.c_str() + ePos + 1);
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.')
-            digits += c;
+    char digits[24];
+    int count = 0;
+    const char *p = first;
+    for (; p < last && *p != 'e'; ++p)
+        if (*p != '.' && count < int(sizeof digits))
+            digits[count++] = *p;
+    int exponent = 0;
+    if (p < last) { // "e+05", "e-07": from_chars takes no plus sign
+        const char *e = p + 1;
+        const bool negativeExponent = e < last && *e == '-';
+        if (e < last && (*e == '-' || *e == '+'))
+            ++e;
+        std::from_chars(e, last, exponent);
+        exponent = negativeExponent ? -exponent : exponent;
+    }
 
-    std::string out;
+    auto put = [&o](const char *from, int n) {
+        std::memcpy(o, from, std::size_t(n));
+        o += n;
+    };
     if (exponent >= -7 && exponent < 16) {
         const int pointAt = exponent + 1; // digits before the decimal point
         if (pointAt <= 0) {
-            out = "0." + std::string(-pointAt, '0') + digits;
-        } else if (pointAt >= int(digits.size())) {
-            out = digits + std::string(pointAt - digits.size(), '0');
+            put("0.", 2);
+            std::memset(o, '0', std::size_t(-pointAt));
+            o += -pointAt;
+            put(digits, count);
+        } else if (pointAt >= count) {
+            put(digits, count);
+            std::memset(o, '0', std::size_t(pointAt - count));
+            o += pointAt - count;
         } else {
-            out = digits.substr(0, pointAt) + "." + digits.substr(pointAt);
+            put(digits, pointAt);
+            *o++ = '.';
+            put(digits + pointAt, count - pointAt);
         }
     } else {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        char exp[16]; // a double's decimal exponent has at most three digits
-        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += exp;
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            put(digits + 1, count - 1);
+        }
+        o += std::snprintf(o, 8, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     }
-    return QString::fromLatin1(negative ? "-" + out : out);
+    return int(o - out);
+}
+
+int literal(const char *text, char *out)
+{
+    const int n = int(std::strlen(text));
+    std::memcpy(out, text, std::size_t(n));
+    return n;
+}
+
+template<typename T>
+int shortest(T value, char *out)
+{
+    if (std::isnan(value))
+        return literal("NaN", out);
+    if (std::isinf(value))
+        return literal(value < 0 ? "-Inf" : "Inf", out);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return layOut(buf, res.ptr, out);
 }
 
 template<typename T>
 QString shortest(T value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    return layOut(buf, res.ptr);
+    char text[textRoom];
+    return QString::fromLatin1(text, shortest(value, text));
 }
 
 } // namespace
 
 QString fromDouble(double value) { return shortest(value); }
 QString fromSingle(float value) { return shortest(value); }
+int writeDouble(double value, char *out) { return shortest(value, out); }
+int writeSingle(float value, char *out) { return shortest(value, out); }
 
 QString fromCurrency(std::int64_t tenThousandths)
 {

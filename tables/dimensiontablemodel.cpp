@@ -1,6 +1,6 @@
 #include "dimensiontablemodel.h"
 
-void DimensionTableModel::setTable(const TableData &table)
+void DimensionTableModel::setTable(const CompactTable &table)
 {
     beginResetModel();
     m_table = table;
@@ -9,12 +9,12 @@ void DimensionTableModel::setTable(const TableData &table)
 
 int DimensionTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_table.rows.size());
+    return parent.isValid() ? 0 : m_table.rowCount();
 }
 
 int DimensionTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_table.columns.size());
+    return parent.isValid() ? 0 : m_table.columnCount();
 }
 
 QVariant DimensionTableModel::data(const QModelIndex &index, int role) const
@@ -22,6 +22,6 @@ QVariant DimensionTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     // NULL shows as an empty cell.
-    const QString &text = m_table.rows.at(index.row()).at(index.column());
+    const QString text = m_table.text(index.row(), index.column());
     return text.isNull() ? QString(QLatin1String("")) : text;
 }

@@ -1,7 +1,7 @@
 // One table of the dimension database as a read-only Qt model: a row per nominal size.
 #pragma once
 
-#include "tabledata.h"
+#include "compacttable.h"
 
 #include <QAbstractTableModel>
 
@@ -11,13 +11,13 @@ class DimensionTableModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setTable(const TableData &table);
-    const TableData &table() const { return m_table; }
+    void setTable(const CompactTable &table);
+    const CompactTable &table() const { return m_table; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    TableData m_table;
+    CompactTable m_table;
 };

@@ -102,20 +102,20 @@ QString TableNavigator::caption() const
     return m_caption->text();
 }
 
-void TableNavigator::setDatabasePath(const QString &path)
+void TableNavigator::setDatabasePath(const QByteArray &nativePath)
 {
-    m_path = path;
+    m_path = nativePath;
     if (m_reader)
-        m_reader->start(path);
+        m_reader->start(nativePath);
 }
 
 QString TableNavigator::Open()
 {
-    if (m_path.isEmpty() || !m_reader)
+    if (!m_reader || !m_reader->isRead(m_table))
         return {};
-    const DatabaseResult &result = m_reader->result(m_path);
-    const ReadError error = result.errorFor(m_table);
-    m_model->setTable(error == ReadError::None ? result.tables.value(m_table).data : TableData());
+    m_open = true;
+    const ReadError error = m_reader->error(m_table);
+    m_model->setTable(m_reader->table(m_table));
     for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
         remap(const_cast<BoundCell *>(it.key()), it.value());
     if (error != ReadError::None)

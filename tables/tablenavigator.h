@@ -21,13 +21,14 @@ public:
 
     QString tableName() const { return m_table; }
     QString caption() const;
-    QString databasePath() const { return m_path; }
+    QByteArray databasePath() const { return m_path; }
 
     // Given by the window's load step; starts reading the file in the background.
-    void setDatabasePath(const QString &path);
-    // Opens the table and stands on the first row. Returns the message for the user when the
-    // file or the table cannot be opened, else an empty text.
+    void setDatabasePath(const QByteArray &nativePath);
+    // Once the reader has read the table: opens it and stands on the first row. Returns the
+    // message for the user when the file or the table cannot be opened, else an empty text.
     QString Open();
+    bool isOpen() const { return m_open; }
 
     void MoveFirst();
     void MovePrevious();
@@ -55,7 +56,8 @@ private:
     void remap(BoundCell *cell, const QString &column);
 
     QString m_table;
-    QString m_path;
+    QByteArray m_path;
+    bool m_open = false;
     DatabaseReader *m_reader;
     DimensionTableModel *m_model;
     QDataWidgetMapper *m_mapper;

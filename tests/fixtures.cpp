@@ -140,6 +140,38 @@ WorkDir::~WorkDir()
     QDir::setCurrent(m_previous);
 }
 
+QString misbehavingReader(const QString &dir, const QString &table, const QString &then)
+{
+    const QString script = QStringLiteral(R"(#!/bin/bash
+echo >> '%1/starts'
+if [ -z '%3' ]; then %4
+fi
+limits=$1; path=$2; shift 2
+before=()
+for t in "$@"; do
+  if [ "$t" = '%3' ]; then
+    '%2' "$limits" "$path" "${before[@]}"
+    %4
+  fi
+  before+=("$t")
+done
+exec '%2' "$limits" "$path" "$@"
+)").arg(dir, QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"), table, then);
+    const QString path = dir + QStringLiteral("/reader.sh");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) != script.toUtf8().size())
+        qWarning("reader script not written");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+int readerStarts(const QString &dir)
+{
+    QFile f(dir + QStringLiteral("/starts"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+}
+
 ShownWindow::ShownWindow(const QList<jet::Table> &t)
     : tables(t), written(write(dir.file(QStringLiteral("pipe.mdb")), tables))
 {
@@ -153,9 +185,9 @@ QString settingsFile()
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Pipe/Pipe.ini");
 }
 
-bool waitReady(Form1 &form)
+bool waitReady(const Form1 &form)
 {
-    return QTest::qWaitFor([&form] { return form.isReady(); }, 20000);
+    return QTest::qWaitFor([&form] { return form.isReady(); }, 60000);
 }
 
 TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell)

@@ -42,7 +42,13 @@ private:
     QString m_previous;
 };
 
-// The window shown in a scratch working folder whose pipe.mdb holds `tables`.
+// A stand-in for the reader program in `dir`: the real reader until it comes to `table`, then
+// `then`, a line of bash (hang, crash, print garbage...); with an empty `table`, `then` at once,
+// before the file's status. Each start of it adds a line to the file "starts" in `dir`.
+QString misbehavingReader(const QString &dir, const QString &table, const QString &then);
+int readerStarts(const QString &dir);
+
+// The window shown in a scratch working folder whose pipe.mdb holds `tables`, its navigators open.
 class ShownWindow
 {
 public:
@@ -55,7 +61,7 @@ public:
 };
 
 // Waits until `form` (shown) has built every page and opened every navigator.
-bool waitReady(Form1 &form);
+bool waitReady(const Form1 &form);
 
 // The navigator that `cell` follows.
 TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell);

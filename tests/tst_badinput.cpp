@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -33,6 +34,8 @@ struct Case {
 
 QByteArray checksum(const QString &path)
 {
+    if (!QFileInfo(path).isFile())
+        return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -78,6 +81,8 @@ Case prepare(const QString &kind, const QString &path)
         writeBytes(path, "Ａ,Ｂ,Ｄ\n15,1/2,21.7\n");
     } else if (kind == QLatin1String("zeros")) {
         writeBytes(path, QByteArray(16384, '\0'));
+    } else if (kind == QLatin1String("fifo")) {
+        ::mkfifo(QFile::encodeName(path).constData(), 0600); // opening it would wait for a writer
     } else if (kind.startsWith(QLatin1String("cut"))) { // cut4-N, cut3-N: Jet version, bytes kept
         const QStringList parts = kind.mid(3).split(QLatin1Char('-'));
         const auto version = parts[0] == QLatin1String("3") ? jet::Version::Jet3 : jet::Version::Jet4;
@@ -220,6 +225,7 @@ void TestBadInput::windowOpensOnAnyFile_data()
     QTest::newRow("0 bytes") << "empty" << 5 << notDatabase;
     QTest::newRow("a text file") << "text" << 5 << notDatabase;
     QTest::newRow("zeros") << "zeros" << 5 << notDatabase;
+    QTest::newRow("a FIFO") << "fifo" << 5 << notDatabase;
     // A cut file either fails (the whole file or table by table) or reads whole: never a table
     // with rows silently missing.
     for (const char *version : {"4", "3"}) {
@@ -261,12 +267,12 @@ void TestBadInput::windowOpensOnAnyFile()
         form.show();
         QVERIFY(waitReady(form));
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        // The reader's limit is 5 s; a window that waited on a looping libmdb would never get here.
+        // The reader's limit is 5 s; the window shows at once and its navigators open after.
+        QVERIFY(waitReady(form));
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QTest::qWait(50); // failures are reported from the event loop once the navigators open
         if (boxes > 0)
             QTRY_COMPARE(messages.size(), boxes);
-        else
-            QTest::qWait(50); // failures are reported from the event loop once the window stands
         if (boxes == 0)
             QCOMPARE(messages, QStringList());
 

@@ -15,6 +15,7 @@
 #include "databasereader.h"
 #include "diagnostics.h"
 #include "pipedb.h"
+#include "readerrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,54 +90,47 @@ void TestCorpus::databaseInputs()
     QVERIFY2(hangs || faults || reads || name.startsWith(QLatin1String("damaged-")), "unknown kind of input");
 
     DatabaseReader reader;
-    reader.setLimits({limitMs, 512ll * 1024 * 1024});
+    DatabaseReader::Limits limits;
+    limits.openMs = limitMs;
+    limits.tableMs = limitMs;
+    reader.setLimits(limits);
     for (const QString &t : pipeTables())
         reader.addTable(t);
     QElapsedTimer clock;
     clock.start();
-    const DatabaseResult child = reader.result(path);
+    QVERIFY(readerrun::run(reader, QFile::encodeName(path)));
     // The limit, the kill and reaping the child; a loaded machine gets some slack.
     QVERIFY2(clock.elapsed() < limitMs + 3000, qPrintable(QStringLiteral("took %1 ms").arg(clock.elapsed())));
 
     if (hangs) {
-        QCOMPARE(child.fileError, ReadError::Hung);
-        for (const QString &t : pipeTables())
-            QVERIFY(readErrorMessage(child.errorFor(t), path, t).contains(QStringLiteral("壊れています")));
+        for (const QString &t : pipeTables()) {
+            QCOMPARE(reader.error(t), ReadError::Hung);
+            QVERIFY(readErrorMessage(reader.error(t), QFile::encodeName(path), t).contains(QStringLiteral("壊れています")));
+        }
         return;
     }
     if (faults) {
         // Whether libmdb's stray read faults depends on what lies next to its buffers; when it
         // does not, the tables it garbled must come out damaged, never with the stray values.
-        bool anyDamage = isDamaged(child.fileError);
+        bool anyDamage = false;
         for (const QString &t : pipeTables())
-            anyDamage = anyDamage || isDamaged(child.errorFor(t));
+            anyDamage = anyDamage || isDamaged(reader.error(t));
         QVERIFY(anyDamage);
         return;
     }
 
     // libmdb returns on these, so they may be read here as the pipe-db tool reads files.
-    DatabaseResult here;
+    ReadError fileError = ReadError::None;
     const QByteArray bytes = contents(path);
     QByteArray copy = bytes;
-    std::unique_ptr<AccessFile> file = AccessFile::openBuffer(copy.data(), std::size_t(copy.size()), &here.fileError);
-    if (file) {
-        for (const QString &t : pipeTables()) {
-            TableResult r;
-            r.error = file->readTable(t, &r.data);
-            here.tables.insert(t, r);
-        }
-    }
-    QCOMPARE(child.fileError, here.fileError);
-    bool anyDamage = isDamaged(child.fileError);
+    std::unique_ptr<AccessFile> file = AccessFile::openBuffer(copy.data(), std::size_t(copy.size()), &fileError);
+    bool anyDamage = false;
     for (const QString &t : pipeTables()) {
-        const TableResult c = child.tables.value(t);
-        const TableResult h = here.tables.value(t);
-        QCOMPARE(c.error, h.error);
-        QCOMPARE(c.data.columns, h.data.columns);
-        QCOMPARE(c.data.rows, h.data.rows);
-        for (const QStringList &row : c.data.rows)
-            QCOMPARE(row.size(), c.data.columns.size());
-        anyDamage = anyDamage || isDamaged(child.errorFor(t));
+        CompactTable here;
+        const ReadError hereError = file ? file->readTable(t, &here) : fileError;
+        QCOMPARE(reader.error(t), hereError);
+        QVERIFY(reader.table(t) == here);
+        anyDamage = anyDamage || isDamaged(reader.error(t));
     }
     QCOMPARE(anyDamage, !reads);
 }

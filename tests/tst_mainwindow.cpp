@@ -1,8 +1,10 @@
 // The main window: start-up, navigators over the five tables, failure reports, position memory
 // and the three ways of quitting.
 #include "boundcell.h"
+#include "databasereader.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "nativepath.h"
 #include "pipepage.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
@@ -20,6 +22,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixtures;
 
@@ -42,6 +47,26 @@ QString cellText(QWidget *w, const char *name)
     return cell ? cell->text() : QStringLiteral("<missing>");
 }
 
+// Enters a folder by its bytes for as long as it lives (QDir would need the name as text).
+class EnteredFolder
+{
+public:
+    explicit EnteredFolder(const QByteArray &folder) : m_previous(nativepath::workingDirectory())
+    {
+        m_entered = ::chdir(folder.constData()) == 0;
+    }
+    ~EnteredFolder()
+    {
+        if (::chdir(m_previous.constData()) != 0)
+            qWarning("could not return to the previous folder");
+    }
+    bool entered() const { return m_entered; }
+
+private:
+    QByteArray m_previous;
+    bool m_entered = false;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -58,6 +83,9 @@ private slots:
     void pageTurnedToBeforeFirstFrame();
     void failuresOnePerNavigator_data();
     void failuresOnePerNavigator();
+    void readerHangsOnOneTable();
+    void folderNameNotUtf8();
+    void workingFolderDeleted();
     void missingColumnShowsCaption();
     void emptyTable();
     void cellsShowTextLiterally();
@@ -159,7 +187,7 @@ void TestMainWindow::firstRowOnEveryNavigator()
     for (int n = 1; n <= 5; ++n) {
         QCOMPARE(form.navigator(n)->caption(), navCaptions[n - 1]);
         QCOMPARE(form.navigator(n)->tableName(), tableNames()[n - 1]);
-        QCOMPARE(form.navigator(n)->databasePath(), QDir::currentPath() + QStringLiteral("/pipe.mdb"));
+        QCOMPARE(form.navigator(n)->databasePath(), QFile::encodeName(QDir::currentPath()) + "/pipe.mdb");
     }
 }
 
@@ -304,6 +332,89 @@ void TestMainWindow::failuresOnePerNavigator()
     QCOMPARE(data3->currentRow(), -1);
     QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
     QCOMPARE(cellText(&form, "Label5"), QStringLiteral("A"));
+}
+
+void TestMainWindow::readerHangsOnOneTable()
+{
+    // One table that hangs the reader costs that table only: the other four navigators fill,
+    // and one message names the table.
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), QStringLiteral("エルボ"), QStringLiteral("exec sleep 60")));
+    const DatabaseReader::Limits usual = DatabaseReader::defaultLimits();
+    DatabaseReader::Limits limits = usual;
+    limits.openMs = 3000;
+    limits.tableMs = 2000;
+    DatabaseReader::setDefaultLimits(limits);
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(waitReady(form));
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QStringLiteral("テーブル 'エルボ'")), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(QStringLiteral("制限時間")), qPrintable(messages[0]));
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(form.navigator(n)->currentRow(), n == 3 ? -1 : 0);
+        QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
+        QCOMPARE(cellText(&form, "Label19(5)"), expected(tables, QStringLiteral("異径チー"), 0, QStringLiteral("Ｄ１")));
+    }
+    DatabaseReader::setDefaultLimits(usual);
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    QCOMPARE(readerStarts(dir.path()), 2);
+}
+
+void TestMainWindow::folderNameNotUtf8()
+{
+    // パイプ in code page 932, as unzip leaves a folder from a Windows archive.
+    WorkDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x83\x70\x83\x43\x83\x76";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("plain.mdb")), tables));
+    QCOMPARE(::rename(QFile::encodeName(dir.file(QStringLiteral("plain.mdb"))).constData(), (folder + "/pipe.mdb").constData()), 0);
+    {
+        EnteredFolder inside(folder);
+        QVERIFY(inside.entered());
+        Form1 form;
+        form.show();
+        QVERIFY(waitReady(form));
+        QTest::qWait(50);
+        QCOMPARE(messages, QStringList());
+        for (int n = 1; n <= 5; ++n) {
+            QCOMPARE(form.navigator(n)->currentRow(), 0);
+            QCOMPARE(form.navigator(n)->databasePath(), folder + "/pipe.mdb");
+        }
+        QCOMPARE(cellText(&form, "Label1"), expected(tables, QStringLiteral("パイプ"), 0, QStringLiteral("Ａ")));
+    }
+    QCOMPARE(::unlink((folder + "/pipe.mdb").constData()), 0);
+    QCOMPARE(::rmdir(folder.constData()), 0);
+}
+
+void TestMainWindow::workingFolderDeleted()
+{
+    // Started in a folder that was removed: one clear message per navigator, and the pipe.mdb
+    // of any other folder (here the one around it) is never read.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    const QByteArray gone = QFile::encodeName(dir.file(QStringLiteral("gone")));
+    QCOMPARE(::mkdir(gone.constData(), 0700), 0);
+    {
+        EnteredFolder inside(gone);
+        QVERIFY(inside.entered());
+        QCOMPARE(::rmdir(gone.constData()), 0);
+        Form1 form;
+        form.show();
+        QVERIFY(waitReady(form));
+        QTRY_COMPARE(messages.size(), 5);
+        for (const QString &m : std::as_const(messages))
+            QVERIFY2(m.contains(QStringLiteral("起動したフォルダーがもう存在しません")), qPrintable(m));
+        for (int n = 1; n <= 5; ++n) {
+            QCOMPARE(form.navigator(n)->currentRow(), -1);
+            QVERIFY(form.navigator(n)->databasePath().isEmpty());
+        }
+    }
 }
 
 void TestMainWindow::missingColumnShowsCaption()

@@ -1,27 +1,49 @@
 // Reading pipe.mdb through the guarded reader: both Jet versions, Japanese text, real Access
-// files, and every way a file can fail to open.
+// files, the Access 2007 formats, paths in any bytes, large tables, every way a file can fail to
+// open, and a reader process that fails on one table or talks nonsense.
 #include "accessfile.h"
 #include "databasereader.h"
 #include "fixtures.h"
+#include "readerprotocol.h"
+#include "readerrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fixtures;
 
 namespace {
 
-DatabaseResult readAll(const QString &path, const QStringList &tables, int timeoutMs = 5000)
+DatabaseReader::Limits shortLimits(int ms = 3000)
 {
-    DatabaseReader reader;
-    reader.setLimits({timeoutMs, 512ll * 1024 * 1024});
+    DatabaseReader::Limits limits;
+    limits.openMs = ms;
+    limits.tableMs = ms;
+    return limits;
+}
+
+// Reads `tables` of the file at `path`; the reader stays for the test to look at.
+std::unique_ptr<DatabaseReader> readAll(const QByteArray &path, const QStringList &tables,
+                                        const DatabaseReader::Limits &limits = DatabaseReader::Limits())
+{
+    auto reader = std::make_unique<DatabaseReader>();
+    reader->setLimits(limits);
     for (const QString &t : tables)
-        reader.addTable(t);
-    return reader.result(path);
+        reader->addTable(t);
+    if (!readerrun::run(*reader, path))
+        qWarning("the reader did not finish");
+    return reader;
+}
+
+std::unique_ptr<DatabaseReader> readAll(const QString &path, const QStringList &tables,
+                                        const DatabaseReader::Limits &limits = DatabaseReader::Limits())
+{
+    return readAll(QFile::encodeName(path), tables, limits);
 }
 
 QString sharedFile(const char *name)
@@ -29,11 +51,51 @@ QString sharedFile(const char *name)
     return QStringLiteral(PIPE_SHARED_DIR "/real-mdb/") + QLatin1String(name);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A Jet 4 fixture file with its header changed: `version` at 0x14, the name at 4 from `magic`,
+// and with `encrypted` a page key, which libmdb then decrypts every page with.
+bool writeVariant(const QString &path, quint32 version, const char *magic, bool encrypted)
+{
+    if (!write(path, pipeTables()))
+        return false;
+    QByteArray bytes = contents(path);
+    std::memcpy(bytes.data() + 4, magic, 16);
+    for (int i = 0; i < 4; ++i)
+        bytes[0x14 + i] = char(version >> (8 * i));
+    if (encrypted)
+        bytes[0x3E] = char(bytes[0x3E] ^ 0x5A); // the key lies in the masked part of the header
+    return writeBytes(path, bytes);
+}
+
+QList<QStringList> rowsOf(const CompactTable &t)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < t.columnCount(); ++c)
+            row << t.text(r, c);
+        rows << row;
+    }
+    return rows;
+}
+
+QByteArray tableFrame(const CompactTable &table, quint32 index = 0)
+{
+    QByteArray bytes;
+    readerprotocol::writeTable([&](const char *d, qsizetype n) { bytes.append(d, n); return true; }, index,
+                               ReadError::None, table);
+    return bytes;
 }
 
 } // namespace
@@ -42,6 +104,7 @@ class TestReading : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readsPipeTables_data();
     void readsPipeTables();
     void japaneseTextJet3();
@@ -50,12 +113,26 @@ private slots:
     void realAccessFiles();
     void failures_data();
     void failures();
+    void formats_data();
+    void formats();
     void missingTableFailsOnlyThatTable();
+    void bytePaths_data();
+    void bytePaths();
+    void folderGone();
+    void largeTableOpens();
     void hangingFileIsCutOff();
     void environmentIsIgnored();
     void guardedReader_data();
     void guardedReader();
+    void framesSurviveAnySplit();
+    void badFrames_data();
+    void badFrames();
 };
+
+void TestReading::initTestCase()
+{
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+}
 
 void TestReading::readsPipeTables_data()
 {
@@ -70,18 +147,29 @@ void TestReading::readsPipeTables()
     WorkDir dir;
     const auto tables = pipeTables(4);
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables, jet::Version(version)));
-    const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames());
-    QCOMPARE(r.fileError, ReadError::None);
+    DatabaseReader reader;
+    QStringList announced;
+    connect(&reader, &DatabaseReader::tableRead, this, [&](const QString &t) {
+        QVERIFY(reader.isRead(t));
+        announced << t;
+    });
+    for (const QString &t : tableNames())
+        reader.addTable(t);
+    QVERIFY(readerrun::run(reader, QFile::encodeName(dir.file(QStringLiteral("pipe.mdb")))));
+    QCOMPARE(announced, tableNames()); // each once, in the order asked for
     for (const jet::Table &t : tables) {
-        const TableResult tr = r.tables.value(t.name);
-        QCOMPARE(tr.error, ReadError::None);
-        QCOMPARE(tr.data.rows.size(), 4);
-        QCOMPARE(tr.data.columns.size(), t.columns.size());
+        QCOMPARE(reader.error(t.name), ReadError::None);
+        const CompactTable data = reader.table(t.name);
+        QCOMPARE(data.rowCount(), 4);
+        QCOMPARE(data.columnCount(), t.columns.size());
         for (int c = 0; c < t.columns.size(); ++c) {
-            QCOMPARE(tr.data.columns[c], t.columns[c].name);
+            QCOMPARE(data.columns()[c], t.columns[c].name);
+            QCOMPARE(data.columnIndex(t.columns[c].name), c);
             for (int row = 0; row < 4; ++row)
-                QCOMPARE(tr.data.rows[row][c], expected(tables, t.name, row, t.columns[c].name));
+                QCOMPARE(data.text(row, c), expected(tables, t.name, row, t.columns[c].name));
         }
+        QVERIFY(data.text(4, 0).isNull());
+        QVERIFY(data.text(0, t.columns.size()).isNull());
     }
 }
 
@@ -95,12 +183,12 @@ void TestReading::japaneseTextJet3()
     for (const QString &s : texts)
         t.rows << QList<QVariant>{s};
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), {t}, jet::Version::Jet3));
-    const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("エルボ")});
-    const TableResult tr = r.tables.value(QStringLiteral("エルボ"));
-    QCOMPARE(tr.error, ReadError::None);
-    QCOMPARE(tr.data.columns, QStringList{QStringLiteral("Ａ")});
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("エルボ")});
+    QCOMPARE(r->error(QStringLiteral("エルボ")), ReadError::None);
+    const CompactTable data = r->table(QStringLiteral("エルボ"));
+    QCOMPARE(data.columns(), QStringList{QStringLiteral("Ａ")});
     for (int i = 0; i < texts.size(); ++i)
-        QCOMPARE(tr.data.rows[i][0], texts[i]);
+        QCOMPARE(data.text(i, 0), texts[i]);
 }
 
 void TestReading::valuesAsStored()
@@ -119,16 +207,16 @@ void TestReading::valuesAsStored()
         if (version == jet::Version::Jet3)
             t.rows[2][0] = QString(255, QLatin1Char('x')); // 255 bytes is the Jet 3 limit
         QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), {t}, version));
-        const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("パイプ")});
-        const TableData d = r.tables.value(QStringLiteral("パイプ")).data;
-        QCOMPARE(d.rows.size(), 4);
-        QCOMPARE(d.rows[0], (QStringList{QStringLiteral("<b>x</b>"), QStringLiteral("21.7"), QStringLiteral("7")}));
-        QVERIFY(d.rows[1][0].isNull() && d.rows[1][1].isNull() && d.rows[1][2].isNull());
-        QCOMPARE(d.rows[2][0], version == jet::Version::Jet3 ? QString(255, QLatin1Char('x')) : longText);
-        QCOMPARE(d.rows[2][1], QStringLiteral("0.0000001"));
-        QCOMPARE(d.rows[2][2], QStringLiteral("-2147483648"));
-        QCOMPARE(d.rows[3][1], QStringLiteral("-0"));
-        QCOMPARE(d.rows[3][2], QStringLiteral("0"));
+        const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("パイプ")});
+        const QList<QStringList> rows = rowsOf(r->table(QStringLiteral("パイプ")));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], (QStringList{QStringLiteral("<b>x</b>"), QStringLiteral("21.7"), QStringLiteral("7")}));
+        QVERIFY(rows[1][0].isNull() && rows[1][1].isNull() && rows[1][2].isNull());
+        QCOMPARE(rows[2][0], version == jet::Version::Jet3 ? QString(255, QLatin1Char('x')) : longText);
+        QCOMPARE(rows[2][1], QStringLiteral("0.0000001"));
+        QCOMPARE(rows[2][2], QStringLiteral("-2147483648"));
+        QCOMPARE(rows[3][1], QStringLiteral("-0"));
+        QCOMPARE(rows[3][2], QStringLiteral("0"));
     }
 }
 
@@ -158,12 +246,12 @@ void TestReading::realAccessFiles()
     QFETCH(QStringList, lastRow);
     if (!QFile::exists(file))
         QSKIP("the shared Access files are not beside the project");
-    const DatabaseResult r = readAll(file, {table});
-    QCOMPARE(r.fileError, ReadError::None);
-    const TableData d = r.tables.value(table).data;
-    QCOMPARE(d.columns, columns);
-    QCOMPARE(d.rows.size(), 2);
-    QCOMPARE(d.rows.last(), lastRow);
+    const auto r = readAll(file, {table});
+    QCOMPARE(r->error(table), ReadError::None);
+    const CompactTable data = r->table(table);
+    QCOMPARE(data.columns(), columns);
+    QCOMPARE(data.rowCount(), 2);
+    QCOMPARE(rowsOf(data).last(), lastRow);
 }
 
 void TestReading::failures_data()
@@ -177,6 +265,8 @@ void TestReading::failures_data()
     QTest::newRow("text") << "text" << int(ReadError::NotDatabase);
     QTest::newRow("zeros") << "zeros" << int(ReadError::NotDatabase);
     QTest::newRow("Jet 4 cut at 4096") << "cut4096" << int(ReadError::NotDatabase);
+    // Opening a FIFO blocks until a writer comes, which none will.
+    QTest::newRow("a FIFO") << "fifo" << int(ReadError::NotDatabase);
 }
 
 void TestReading::failures()
@@ -190,25 +280,67 @@ void TestReading::failures()
     } else if (kind == QLatin1String("unreadable")) {
         if (::geteuid() == 0)
             QSKIP("permissions do not bind root");
-        writeBytes(path, "x");
+        QVERIFY(writeBytes(path, "x"));
         QFile::setPermissions(path, QFileDevice::Permissions());
     } else if (kind == QLatin1String("empty")) {
-        writeBytes(path, {});
+        QVERIFY(writeBytes(path, {}));
     } else if (kind == QLatin1String("text")) {
-        writeBytes(path, "Ａ,Ｂ\n15,1/2\n");
+        QVERIFY(writeBytes(path, "Ａ,Ｂ\n15,1/2\n"));
     } else if (kind == QLatin1String("zeros")) {
-        writeBytes(path, QByteArray(8192, '\0'));
+        QVERIFY(writeBytes(path, QByteArray(8192, '\0')));
     } else if (kind == QLatin1String("cut4096")) {
         QVERIFY(write(path, pipeTables()));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(4096));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }
-    const DatabaseResult r = readAll(path, tableNames());
-    QCOMPARE(int(r.fileError), error);
+    const auto r = readAll(path, tableNames(), shortLimits());
+    for (const QString &t : tableNames()) {
+        QCOMPARE(int(r->error(t)), error);
+        QCOMPARE(r->table(t).rowCount(), 0);
+    }
+    QVERIFY(readErrorMessage(ReadError(error), QFile::encodeName(path), tableNames().first()).contains(path));
+}
+
+void TestReading::formats_data()
+{
+    QTest::addColumn<quint32>("version");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<int>("error");
+    const QByteArray jetName("Standard Jet DB\0", 16), aceName("Standard ACE DB\0", 16);
+    QTest::newRow("Access 2007 (ACE 12)") << 2u << aceName << false << int(ReadError::None);
+    QTest::newRow("Access 2019 (ACE 17)") << 6u << aceName << false << int(ReadError::None);
+    QTest::newRow("ACE, encrypted") << 2u << aceName << true << int(ReadError::NewerFormat);
+    QTest::newRow("ACE, a later version") << 7u << aceName << false << int(ReadError::NewerFormat);
+    QTest::newRow("Jet, version 9") << 9u << jetName << false << int(ReadError::UnknownVersion);
+    QTest::newRow("Jet, version 0x100") << 0x100u << jetName << false << int(ReadError::UnknownVersion);
+    QTest::newRow("Jet 4, encrypted") << 1u << jetName << true << int(ReadError::NotDatabase);
+    // Without the format's name at the start, nothing says that this is an Access file at all.
+    QTest::newRow("no name, version 9") << 9u << QByteArray(16, 'x') << false << int(ReadError::NotDatabase);
+}
+
+void TestReading::formats()
+{
+    QFETCH(quint32, version);
+    QFETCH(QByteArray, magic);
+    QFETCH(bool, encrypted);
+    QFETCH(int, error);
+    WorkDir dir;
+    const QString path = dir.file(QStringLiteral("pipe.mdb"));
+    QVERIFY(writeVariant(path, version, magic.constData(), encrypted));
+    const auto r = readAll(path, tableNames(), shortLimits());
     for (const QString &t : tableNames())
-        QCOMPARE(int(r.errorFor(t)), error);
-    QVERIFY(readErrorMessage(r.fileError, path, tableNames().first()).contains(path));
+        QCOMPARE(int(r->error(t)), error);
+    if (error == int(ReadError::None))
+        QCOMPARE(r->table(QStringLiteral("エルボ")).text(2, 0), expected(pipeTables(), QStringLiteral("エルボ"), 2, QStringLiteral("Ａ")));
+    const QString message = readErrorMessage(ReadError(error), QFile::encodeName(path), QString());
+    if (error == int(ReadError::NewerFormat))
+        QVERIFY(message.contains(QStringLiteral("Access 2007 以降の形式")));
+    if (error == int(ReadError::NewerFormat) || error == int(ReadError::UnknownVersion))
+        QVERIFY(!message.contains(QStringLiteral("壊れて")));
 }
 
 void TestReading::missingTableFailsOnlyThatTable()
@@ -217,33 +349,109 @@ void TestReading::missingTableFailsOnlyThatTable()
     auto tables = pipeTables();
     tables.removeAt(2); // エルボ
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
-    const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames());
-    QCOMPARE(r.fileError, ReadError::None);
-    QCOMPARE(r.errorFor(QStringLiteral("エルボ")), ReadError::TableMissing);
-    QCOMPARE(r.errorFor(QStringLiteral("パイプ")), ReadError::None);
-    const QString message = readErrorMessage(ReadError::TableMissing, dir.file(QStringLiteral("pipe.mdb")), QStringLiteral("エルボ"));
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames());
+    QCOMPARE(r->error(QStringLiteral("エルボ")), ReadError::TableMissing);
+    QCOMPARE(r->error(QStringLiteral("パイプ")), ReadError::None);
+    QCOMPARE(r->error(QStringLiteral("異径チー")), ReadError::None);
+    const QString message = readErrorMessage(ReadError::TableMissing, QFile::encodeName(dir.file(QStringLiteral("pipe.mdb"))),
+                                             QStringLiteral("エルボ"));
     QVERIFY(message.contains(QStringLiteral("エルボ")));
+}
+
+void TestReading::bytePaths_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("shown"); // how a message writes it
+    // パイプ in code page 932, as unzip leaves a folder from a Windows archive.
+    QTest::newRow("code page 932") << QByteArray("\x83\x70\x83\x43\x83\x76") << QStringLiteral("\\x83p\\x83C\\x83v");
+    QTest::newRow("UTF-8") << QByteArray("パイプ") << QStringLiteral("パイプ");
+    QTest::newRow("percent signs and spaces") << QByteArray("100% a%2Fb c") << QStringLiteral("100% a%2Fb c");
+    QTest::newRow("a lone continuation byte") << QByteArray("a\x80z") << QStringLiteral("a\\x80z");
+}
+
+void TestReading::bytePaths()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, shown);
+    WorkDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const QByteArray odd = base + '/' + folder;
+    QCOMPARE(::mkdir(odd.constData(), 0700), 0);
+    // Written under a plain name and moved by bytes: no text form of the odd name is needed.
+    QVERIFY(write(dir.file(QStringLiteral("plain.mdb")), pipeTables()));
+    QCOMPARE(::rename(QFile::encodeName(dir.file(QStringLiteral("plain.mdb"))).constData(), (odd + "/pipe.mdb").constData()), 0);
+
+    const auto r = readAll(odd + "/pipe.mdb", tableNames());
+    for (const QString &t : tableNames())
+        QCOMPARE(r->error(t), ReadError::None);
+    QCOMPARE(r->path(), odd + "/pipe.mdb");
+
+    const auto missing = readAll(odd + "/nothing.mdb", tableNames());
+    QCOMPARE(missing->error(QStringLiteral("パイプ")), ReadError::FileNotFound);
+    const QString message = readErrorMessage(ReadError::FileNotFound, odd + "/nothing.mdb", QStringLiteral("パイプ"));
+    QVERIFY2(message.contains(dir.path() + QLatin1Char('/') + shown + QStringLiteral("/nothing.mdb")), qPrintable(message));
+    QVERIFY(!message.contains(QChar::ReplacementCharacter));
+    // QTemporaryDir goes through text names, which this one has none of.
+    QCOMPARE(::unlink((odd + "/pipe.mdb").constData()), 0);
+    QCOMPARE(::rmdir(odd.constData()), 0);
+}
+
+void TestReading::folderGone()
+{
+    // No folder, no path: nothing is read from anywhere, and no reader is even started.
+    DatabaseReader::setReaderProgram(QStringLiteral("/nonexistent/pipe-mdb-reader"));
+    const auto r = readAll(QByteArray(), tableNames());
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    for (const QString &t : tableNames()) {
+        QCOMPARE(r->error(t), ReadError::FolderGone);
+        QVERIFY(readErrorMessage(r->error(t), QByteArray(), t).contains(QStringLiteral("フォルダーがもう存在しません")));
+    }
+}
+
+void TestReading::largeTableOpens()
+{
+    // Far more rows than any pipe table has. A table's limits grow with the file, so a valid
+    // file is never taken for a runaway: here the time comes from the file's size alone.
+    constexpr int rows = 200000;
+    WorkDir dir;
+    jet::Table t{QStringLiteral("パイプ"),
+                 {{QStringLiteral("Ａ"), jet::ColumnType::Text, 20}, {QStringLiteral("Ｄ"), jet::ColumnType::Double, 0}},
+                 {}};
+    t.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        t.rows << QList<QVariant>{QStringLiteral("A%1").arg(i), i + 0.5};
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), {t}));
+    t.rows.clear();
+    DatabaseReader::Limits limits = DatabaseReader::defaultLimits();
+    limits.tableMs = 0;
+    limits.tableMsPerMiB = 2000;
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), {QStringLiteral("パイプ")}, limits);
+    QCOMPARE(r->error(QStringLiteral("パイプ")), ReadError::None);
+    const CompactTable data = r->table(QStringLiteral("パイプ"));
+    QCOMPARE(data.rowCount(), rows);
+    QCOMPARE(data.text(0, 0), QStringLiteral("A0"));
+    QCOMPARE(data.text(rows - 1, 0), QStringLiteral("A%1").arg(rows - 1));
+    QCOMPARE(data.text(rows - 1, 1), QStringLiteral("%1.5").arg(rows - 1));
 }
 
 void TestReading::hangingFileIsCutOff()
 {
     // libmdb never returns from reading the catalogue of this Access 97 file cut short, and its
-    // memory grows without end; the reader must be stopped and the file called damaged.
+    // memory grows without end; the reader must be stopped, once, and the file called damaged.
     const QString source = sharedFile("testV1997.mdb");
     if (!QFile::exists(source))
         QSKIP("the shared Access files are not beside the project");
     WorkDir dir;
-    QFile in(source);
-    QVERIFY(in.open(QIODevice::ReadOnly));
     // Cut at 100,000 bytes and padded with zeros to whole pages, which is what libmdb reads past
     // the end of a cut file anyway; a file that ends inside a page is refused before libmdb.
-    QByteArray bytes = in.read(100000);
+    QByteArray bytes = contents(source).left(100000);
     bytes.append(QByteArray(2048 - bytes.size() % 2048, '\0'));
-    writeBytes(dir.file(QStringLiteral("pipe.mdb")), bytes);
+    QVERIFY(writeBytes(dir.file(QStringLiteral("pipe.mdb")), bytes));
     QElapsedTimer clock;
     clock.start();
-    const DatabaseResult r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), 2000);
-    QCOMPARE(r.fileError, ReadError::Hung);
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits(2000));
+    for (const QString &t : tableNames())
+        QCOMPARE(r->error(t), ReadError::Hung);
     QVERIFY2(clock.elapsed() < 10000, "the reader was not stopped");
 }
 
@@ -255,50 +463,167 @@ void TestReading::environmentIsIgnored()
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
     qputenv("MDBPATH", "/tmp::/usr");
     qputenv("MDBICONV", "ISO-8859-1");
-    const DatabaseResult missing = readAll(dir.file(QStringLiteral("nothing.mdb")), tableNames(), 3000);
-    const DatabaseResult present = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames());
+    const auto missing = readAll(dir.file(QStringLiteral("nothing.mdb")), tableNames(), shortLimits());
+    const auto present = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames());
     qunsetenv("MDBPATH");
     qunsetenv("MDBICONV");
-    QCOMPARE(missing.fileError, ReadError::FileNotFound);
-    QCOMPARE(present.errorFor(QStringLiteral("パイプ")), ReadError::None);
-    QCOMPARE(present.tables.value(QStringLiteral("パイプ")).data.columns.first(), QStringLiteral("Ａ"));
+    QCOMPARE(missing->error(QStringLiteral("パイプ")), ReadError::FileNotFound);
+    QCOMPARE(present->error(QStringLiteral("パイプ")), ReadError::None);
+    QCOMPARE(present->table(QStringLiteral("パイプ")).columns().first(), QStringLiteral("Ａ"));
 }
 
 void TestReading::guardedReader_data()
 {
-    // Whatever the reader process does, the window gets an answer within the limits.
-    QTest::addColumn<QString>("script");
+    // Whatever the reader process does, an answer comes within the limits: before the file's
+    // status, for every table at once and from one start; after it, for the table being read,
+    // while a new reader goes on with the others.
+    QTest::addColumn<QString>("table"); // where it goes wrong; empty: before the status
+    QTest::addColumn<QString>("then");
     QTest::addColumn<int>("error");
-    QTest::newRow("not installed") << QString() << int(ReadError::ReaderMissing);
-    QTest::newRow("fails") << "exit 3" << int(ReadError::Hung);
-    QTest::newRow("crashes") << "kill -SEGV $$" << int(ReadError::Hung);
-    QTest::newRow("prints garbage") << "echo garbage" << int(ReadError::Hung);
-    QTest::newRow("hangs") << "exec sleep 60" << int(ReadError::Hung);
-    QTest::newRow("grows without end") << "exec python3 -c 'x = [bytearray(1 << 20) for _ in range(4000)]; import time; time.sleep(60)'"
-                                       << int(ReadError::Hung);
+    QTest::addColumn<int>("starts");
+    const QString grow = QStringLiteral(
+        "exec python3 -c 'import time\nx = []\nfor _ in range(4000):\n    x.append(bytearray(1 << 20)); time.sleep(0.001)'");
+    QTest::newRow("not installed") << QString() << QString() << int(ReadError::ReaderMissing) << 0;
+    QTest::newRow("fails to run") << QString() << "exit 3" << int(ReadError::ReaderMissing) << 1;
+    QTest::newRow("crashes at once") << QString() << "kill -SEGV $$" << int(ReadError::NotDatabase) << 1;
+    QTest::newRow("prints garbage at once") << QString() << "echo garbage; exit 0" << int(ReadError::NotDatabase) << 1;
+    QTest::newRow("ends without a word") << QString() << "exit 0" << int(ReadError::NotDatabase) << 1;
+    QTest::newRow("hangs opening") << QString() << "exec sleep 60" << int(ReadError::Hung) << 1;
+    QTest::newRow("grows opening") << QString() << grow << int(ReadError::Hung) << 1;
+    QTest::newRow("hangs on a table") << "エルボ" << "exec sleep 60" << int(ReadError::TableHung) << 2;
+    QTest::newRow("grows on a table") << "エルボ" << grow << int(ReadError::TableHung) << 2;
+    QTest::newRow("crashes on a table") << "エルボ" << "kill -SEGV $$" << int(ReadError::TableDamaged) << 2;
+    QTest::newRow("garbage for a table") << "エルボ" << "printf 'garbage %.0s' {1..10}; exec sleep 60" << int(ReadError::TableDamaged) << 2;
+    QTest::newRow("ends before a table") << "エルボ" << "exit 0" << int(ReadError::TableDamaged) << 2;
+    QTest::newRow("hangs on the first table") << "パイプ" << "exec sleep 60" << int(ReadError::TableHung) << 2;
+    QTest::newRow("hangs on the last table") << "異径チー" << "exec sleep 60" << int(ReadError::TableHung) << 1;
 }
 
 void TestReading::guardedReader()
 {
-    QFETCH(QString, script);
+    QFETCH(QString, table);
+    QFETCH(QString, then);
     QFETCH(int, error);
+    QFETCH(int, starts);
     WorkDir dir;
     QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
-    const QString program = dir.file(QStringLiteral("reader.sh"));
-    if (!script.isEmpty()) {
-        writeBytes(program, "#!/bin/sh\n" + script.toUtf8() + "\n");
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    DatabaseReader::setReaderProgram(program);
+    DatabaseReader::setReaderProgram(then.isEmpty() ? dir.file(QStringLiteral("no-reader"))
+                                                    : misbehavingReader(dir.path(), table, then));
     QElapsedTimer clock;
     clock.start();
-    DatabaseReader reader;
-    reader.setLimits({2000, 256ll * 1024 * 1024});
-    reader.addTable(QStringLiteral("パイプ"));
-    const DatabaseResult r = reader.result(dir.file(QStringLiteral("pipe.mdb")));
+    DatabaseReader::Limits limits = shortLimits(2000);
+    limits.residentBytes = 128 << 20;
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), limits);
     DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
-    QCOMPARE(int(r.fileError), error);
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    const auto tables = pipeTables();
+    for (const QString &t : tableNames()) {
+        const bool hit = table.isEmpty() || t == table;
+        QCOMPARE(int(r->error(t)), hit ? error : int(ReadError::None));
+        if (!hit)
+            QCOMPARE(r->table(t).text(0, 1), expected(tables, t, 0, QStringLiteral("Ｂ")));
+        if (hit && !table.isEmpty())
+            QVERIFY(readErrorMessage(r->error(t), QByteArray("/x/pipe.mdb"), t).contains(t));
+    }
+    QCOMPARE(readerStarts(dir.path()), starts);
+}
+
+void TestReading::framesSurviveAnySplit()
+{
+    // The window takes the reader's output in whatever pieces the pipe gives: the same frames
+    // come out of one piece, of single bytes, and of odd-sized pieces.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables(5)));
+    ReadError error = ReadError::None;
+    auto file = AccessFile::open(QFile::encodeName(dir.file(QStringLiteral("pipe.mdb"))), &error);
+    QVERIFY(file);
+    CompactTable pipes;
+    QCOMPARE(file->readTable(QStringLiteral("パイプ"), &pipes), ReadError::None);
+    QByteArray stream;
+    const readerprotocol::Sink sink = [&](const char *d, qsizetype n) { stream.append(d, n); return true; };
+    QVERIFY(readerprotocol::writeStatus(sink, ReadError::None, 1234));
+    QVERIFY(readerprotocol::writeTable(sink, 0, ReadError::None, pipes));
+    QVERIFY(readerprotocol::writeTable(sink, 1, ReadError::TableMissing, CompactTable()));
+    for (const qsizetype piece : {stream.size(), qsizetype(1), qsizetype(7), qsizetype(4093)}) {
+        readerprotocol::FrameDecoder decoder;
+        QList<readerprotocol::Frame> frames;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype n = std::min({piece, stream.size() - at, decoder.spaceSize()});
+            std::memcpy(decoder.space(), stream.constData() + at, std::size_t(n));
+            QVERIFY(decoder.advance(n));
+            at += n;
+            if (auto f = decoder.takeFrame())
+                frames << std::move(*f);
+        }
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(frames[0].kind, readerprotocol::FrameKind::Status);
+        QCOMPARE(frames[0].fileSize, qint64(1234));
+        QCOMPARE(frames[1].table, 0u);
+        QVERIFY(frames[1].data == pipes);
+        QCOMPARE(frames[2].error, ReadError::TableMissing);
+        QCOMPARE(frames[2].data.rowCount(), 0);
+    }
+}
+
+void TestReading::badFrames_data()
+{
+    // A frame made of one small table, then spoiled. Offsets into it: the head is 40 bytes,
+    // then the names "Ａ\0Ｂ\0" (8 bytes), the cells' ends (4 x 4 bytes), the pool.
+    QTest::addColumn<QString>("spoil");
+    QTest::newRow("cut in the head") << "cut:20";
+    QTest::newRow("cut in the names") << "cut:44";
+    QTest::newRow("cut in the cells") << "cut:50";
+    QTest::newRow("cut in the pool") << "cut:-1";
+    QTest::newRow("bad magic") << "byte:0";
+    QTest::newRow("unknown kind") << "u32:4:9";
+    QTest::newRow("error out of range") << "u32:8:999";
+    QTest::newRow("error and cells") << "u32:8:6";
+    QTest::newRow("too many columns") << "u32:24:100000";
+    QTest::newRow("rows that would wrap") << "u32:28:4294967295";
+    QTest::newRow("more names than columns") << "u32:24:1";
+    QTest::newRow("a name without its end") << "byte:47";
+    QTest::newRow("ends out of order") << "u32:56:1";
+    QTest::newRow("end past the pool") << "u32:60:4096";
+    QTest::newRow("NULL with text") << "u32:52:2147483651";
+    QTest::newRow("pool not UTF-8") << "byte:-1";
+    QTest::newRow("pool size lies") << "u32:36:3";
+    QTest::newRow("larger than allowed") << "max:64";
+}
+
+void TestReading::badFrames()
+{
+    QFETCH(QString, spoil);
+    CompactTableBuilder builder({QStringLiteral("Ａ"), QStringLiteral("Ｂ")});
+    builder.append(QStringLiteral("15"));
+    builder.appendNull();
+    builder.append(QStringLiteral("20"));
+    builder.append(QStringLiteral("3/4"));
+    const CompactTable table = builder.take();
+    QByteArray frame = tableFrame(table);
+    QCOMPARE(frame.size(), 40 + 8 + 16 + 7);
+
+    readerprotocol::FrameDecoder decoder;
+    const QStringList parts = spoil.split(QLatin1Char(':'));
+    auto at = [&](const QString &s) { const int i = s.toInt(); return i < 0 ? frame.size() + i : i; };
+    if (parts[0] == QLatin1String("cut")) {
+        frame.truncate(at(parts[1]));
+    } else if (parts[0] == QLatin1String("byte")) {
+        frame[at(parts[1])] = char(0xFF);
+    } else if (parts[0] == QLatin1String("u32")) {
+        const quint32 v = parts[2].toUInt();
+        std::memcpy(frame.data() + at(parts[1]), &v, 4);
+    } else if (parts[0] == QLatin1String("max")) {
+        decoder.setMaxFrameBytes(parts[1].toInt());
+    }
+    int taken = 0;
+    QVERIFY(!decoder.feed(frame, [&](readerprotocol::Frame &&) { ++taken; }));
+    QCOMPARE(taken, 0);
+    QVERIFY(!decoder.takeFrame());
+
+    // The unspoilt frame passes, so that each row above fails for its own reason.
+    readerprotocol::FrameDecoder clean;
+    QVERIFY(clean.feed(tableFrame(table), [&](readerprotocol::Frame &&f) { QVERIFY(f.data == table); ++taken; }));
+    QCOMPARE(taken, 1);
 }
 
 QTEST_GUILESS_MAIN(TestReading)

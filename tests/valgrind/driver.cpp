@@ -1,5 +1,5 @@
 // One start-step-quit run of the program, for memcheck.sh: starts the window as main() does on
-// pipe.mdb in the working folder, steps every navigator to each end and back, turns every page,
+// pipe.mdb in the working folder, waits for its tables, steps every navigator to each end and back, turns every page,
 // rebinds the schedule cells, then closes the window through its frame (which stores the
 // position) and returns from the event loop.
 #include "form1.h"
@@ -22,7 +22,13 @@ int main(int argc, char *argv[])
     });
     Form1 form1;
     form1.show();
-    QTimer::singleShot(0, &form1, [&form1, &failures] {
+    // The tables arrive from the reader process after the window is up.
+    QTimer poll;
+    poll.start(10);
+    QObject::connect(&poll, &QTimer::timeout, &form1, [&form1, &failures, &poll] {
+        if (!form1.isReady())
+            return;
+        poll.stop();
         for (int page = 0; page < 4; ++page) {
             form1.tabs()->setCurrentIndex(page);
             form1.repaint();
