@@ -84,6 +84,7 @@ private slots:
     void failuresOnePerNavigator_data();
     void failuresOnePerNavigator();
     void readerHangsOnOneTable();
+    void firstFrameBeforeSlowReader();
     void folderNameNotUtf8();
     void workingFolderDeleted();
     void missingColumnShowsCaption();
@@ -363,6 +364,47 @@ void TestMainWindow::readerHangsOnOneTable()
     DatabaseReader::setDefaultLimits(usual);
     DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
     QCOMPARE(readerStarts(dir.path()), 2);
+}
+
+// The window never waits for the file: with a reader that takes its time, the first frame shows
+// the captions, and the window answers its keys and the pointer; the values follow.
+void TestMainWindow::firstFrameBeforeSlowReader()
+{
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), QString(), QStringLiteral("sleep 3")));
+    {
+        Form1 form;
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int *count;
+            explicit PaintCounter(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } counter(&paints);
+        form.installEventFilter(&counter);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(paints > 0);
+        QVERIFY(!form.isReady()); // painted, and the reader has not answered
+        QCOMPARE(cellText(&form, "Label9(2)"), QStringLiteral("D"));
+        QCOMPARE(form.navigator(1)->currentRow(), -1);
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
+        auto *region = child(&form, "Image1");
+        QTest::mouseMove(region, QPoint(20, 20));
+        QTRY_COMPARE(form.panelText(1), QStringLiteral("配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"));
+        QVERIFY(!form.isReady());
+        QVERIFY(waitReady(form));
+        QCOMPARE(cellText(&form, "Label9(2)"), expected(tables, QStringLiteral("パイプ"), 0, QStringLiteral("Ｄ")));
+        QVERIFY(messages.isEmpty());
+    }
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
 }
 
 void TestMainWindow::folderNameNotUtf8()
