@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -195,6 +197,8 @@ private slots:
     void knownTablesOnly();
     void checkDatabase_data();
     void checkDatabase();
+    void checkUnreadableFormats_data();
+    void checkUnreadableFormats();
     void exportRefusesUsedFolder();
     void exportErrors();
     void bytePaths();
@@ -580,6 +584,37 @@ void TestPipeDb::checkDatabase_data()
         reducer.rows[3][0] = QStringLiteral("10");
     }) << QStringList{"%F: レジューサ 2 行目: 警告: 空の行です（値が一つもありません）", "%F: レジューサ.Ｂ 3 行目: 警告: 呼び径が空です",
                       "%F: レジューサ 4 行目: 警告: 呼び径が昇順になっていません（「10」が「20」のあとにあります）", "%F: 問題が 3 件あります"};
+}
+
+// A file in a format pipe-db cannot read is named by its format, not called damaged.
+void TestPipeDb::checkUnreadableFormats_data()
+{
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Access 2007 and later, later than any known") << QByteArray("Standard ACE DB\0", 16) << 7
+                                                                 << QStringLiteral("Access 2007 以降の形式");
+    QTest::newRow("unknown Jet version") << QByteArray("Standard Jet DB\0", 16) << 9 << QStringLiteral("バージョンが不明");
+}
+
+void TestPipeDb::checkUnreadableFormats()
+{
+    QFETCH(QByteArray, magic);
+    QFETCH(int, version);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
+    QByteArray bytes = readFile(db);
+    std::memcpy(bytes.data() + 4, magic.constData(), 16);
+    bytes[0x14] = char(version);
+    writeFile(db, bytes);
+    const Run r = pipeDb({QStringLiteral("check"), db});
+    QCOMPARE(r.exitCode, 1);
+    const QString said = r.out + r.err;
+    QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says) && !said.contains(QStringLiteral("壊れて")),
+             qPrintable(said));
 }
 
 void TestPipeDb::checkDatabase()

@@ -62,6 +62,10 @@ QString readErrorText(ReadError error, const QString &table)
         return QStringLiteral("テーブル「%1」がありません").arg(table);
     case ReadError::TableDamaged:
         return QStringLiteral("テーブル「%1」は壊れていて読めません").arg(table);
+    case ReadError::NewerFormat:
+        return QStringLiteral("Access 2007 以降の形式で保存されていて読めません。Access 2000 または 2002-2003 の形式 (.mdb) で保存し直してください");
+    case ReadError::UnknownVersion:
+        return QStringLiteral("Access のデータベースですが、形式のバージョンが不明で読めません");
     default:
         return QStringLiteral("読み取れません");
     }
