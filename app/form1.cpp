@@ -32,6 +32,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -123,9 +124,12 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     // Page 0 is built now; the three hidden pages once the first frame is up (buildHiddenPages),
     // or at once when something needs them sooner.
+    // The reader starts before anything else, so that it runs beside the building of the window;
+    // the navigators take its tables once they are given the path (Load) and the window is up.
     for (const QString &table : schema::tableNames()) // Data1 to Data5
         m_reader->addTable(table);
     connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
+    m_reader->start(databasePath());
     m_pipePage = new PipePage(m_reader);
     m_pages[0] = m_pipePage->parts();
     m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
@@ -319,6 +323,15 @@ void Form1::buildHiddenPages()
         openNavigators();
 }
 
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        watched->removeEventFilter(this);
+        m_reader->collectAvailable();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 bool Form1::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
@@ -341,6 +354,10 @@ void Form1::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
+    // Tables the reader has finished by the time the window is first exposed go into its first
+    // frame; the window never waits for the others.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
     // Until Qt has seen the frame it places the inner area: put that inside the frame that is to
     // stand at the stored position, so that the window maps there and never moves.
     if (m_frameExtents)

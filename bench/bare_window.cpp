@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     window.setCentralWidget(new QLabel(QStringLiteral("パイプ")));
     window.resize(459, 520);
     FirstPaint probe;
-    window.installEventFilter(&probe);
+    app.installEventFilter(&probe);
     window.show();
     return app.exec();
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Start-up time to the first painted frame, and peak memory, of the program against a bare Qt
-window, as the median of repeated runs.
+"""Start-up of the program against a bare Qt window, as medians of repeated runs taken in turn:
+the time to the first painted frame (whatever it shows: the reader may still be busy), the time to
+the first frame with every table read and every cell filled, and the peak memory.
 
     bench/startup.py BUILD_DIR [--runs N] [--db PATH]
 
 Runs under the current DISPLAY (e.g. Xvfb) or, without one, the offscreen platform. Peak memory
-is the larger of the window process's and its reader child's resident sets (wait4's rusage
-covers both)."""
+is the window process's own (wait4's rusage; a reader child that is still running when the window
+quits is not counted)."""
 import argparse, os, statistics, subprocess, sys, tempfile, time, shutil
 
 def run(cmd, cwd, env):
@@ -36,17 +37,25 @@ def main():
         work = os.path.join(home, "work")
         os.makedirs(work)
         shutil.copy(db, os.path.join(work, "pipe.mdb"))
-        results = {}
-        for name in ("bench-bare-window", "bench-first-frame"):
-            run([os.path.join(bindir, name)], work, env)  # warm the caches
-        for name in ("bench-bare-window", "bench-first-frame"):
-            samples = [run([os.path.join(bindir, name)], work, env) for _ in range(a.runs)]
-            results[name] = (statistics.median(s[0] for s in samples) * 1000, statistics.median(s[1] for s in samples))
-    bare, prog = results["bench-bare-window"], results["bench-first-frame"]
-    print(f"platform: {'xcb ' + env['DISPLAY'] if env.get('DISPLAY') else 'offscreen'}, runs: {a.runs}")
-    print(f"bare window : {bare[0]:7.1f} ms  {bare[1]:6.1f} MB peak RSS")
-    print(f"pipe handbook: {prog[0]:7.1f} ms  {prog[1]:6.1f} MB peak RSS")
-    print(f"ratio {prog[0] / bare[0]:.2f} x (target <= 1.30), memory +{prog[1] - bare[1]:.1f} MB (target <= 15)")
+        programs = {
+            "bare window": [os.path.join(bindir, "bench-bare-window")],
+            "first frame": [os.path.join(bindir, "bench-first-frame")],
+            "filled frame": [os.path.join(bindir, "bench-first-frame"), "--filled"],
+        }
+        for cmd in programs.values():
+            run(cmd, work, env)  # warm the caches
+        samples = {name: [] for name in programs}
+        for _ in range(a.runs):
+            for name, cmd in programs.items():
+                samples[name].append(run(cmd, work, env))
+        results = {name: (statistics.median(s[0] for s in got) * 1000, statistics.median(s[1] for s in got))
+                   for name, got in samples.items()}
+    bare = results["bare window"]
+    print(f"platform: {'xcb ' + env['DISPLAY'] if env.get('DISPLAY') else 'offscreen'}, runs: {a.runs}, database: {db}")
+    for name, (ms, mb) in results.items():
+        ratio = "" if name == "bare window" else f"  {ms / bare[0]:.2f} x the bare window, memory +{mb - bare[1]:.1f} MB"
+        print(f"{name:13s}: {ms:7.1f} ms  {mb:6.1f} MB peak RSS{ratio}")
+    print("targets: both ratios <= 1.30, memory <= +10 MB")
 
 if __name__ == "__main__":
     main()

@@ -213,6 +213,13 @@ void DatabaseReader::launch()
     m_watch.start();
 }
 
+void DatabaseReader::collectAvailable()
+{
+    // A child that answers may end or be replaced meanwhile; each is asked until it has nothing.
+    for (QProcess *child = m_child; child && child->waitForReadyRead(0); child = m_child) {
+    }
+}
+
 void DatabaseReader::readOutput()
 {
     while (m_child) {

@@ -40,6 +40,10 @@ public:
     void start(const QByteArray &nativePath);
     QByteArray path() const { return m_path; }
 
+    // Takes what the reader has written so far now, rather than when the event loop comes to it;
+    // never waits. Tables complete in it are announced before this returns.
+    void collectAvailable();
+
     // Whether the table's result has arrived.
     bool isRead(const QString &table) const;
     // Once read: why the table could not be read, or None.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -116,6 +117,7 @@ private slots:
     void formats_data();
     void formats();
     void missingTableFailsOnlyThatTable();
+    void collectsWithoutTheEventLoop();
     void bytePaths_data();
     void bytePaths();
     void folderGone();
@@ -341,6 +343,35 @@ void TestReading::formats()
         QVERIFY(message.contains(QStringLiteral("Access 2007 以降の形式")));
     if (error == int(ReadError::NewerFormat) || error == int(ReadError::UnknownVersion))
         QVERIFY(!message.contains(QStringLiteral("壊れて")));
+}
+
+// What the reader has written can be taken at once, before the event loop comes to it: the
+// window's first frame then holds every table that is ready, and never waits for the others.
+void TestReading::collectsWithoutTheEventLoop()
+{
+    WorkDir dir;
+    const auto tables = pipeTables();
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), tables));
+    DatabaseReader reader;
+    for (const QString &t : tableNames())
+        reader.addTable(t);
+    int announced = 0;
+    connect(&reader, &DatabaseReader::tableRead, this, [&announced] { ++announced; });
+    reader.collectAvailable(); // nothing started: nothing happens
+    reader.start(QFile::encodeName(dir.file(QStringLiteral("pipe.mdb"))));
+    // The child reads the small file in milliseconds; give it time without running any events.
+    QElapsedTimer clock;
+    clock.start();
+    while (announced < 5 && clock.elapsed() < 20000) {
+        QThread::msleep(20);
+        reader.collectAvailable();
+    }
+    QCOMPARE(announced, 5);
+    for (const QString &t : tableNames()) {
+        QVERIFY(reader.isRead(t));
+        QCOMPARE(reader.error(t), ReadError::None);
+    }
+    QCOMPARE(reader.table(QStringLiteral("パイプ")).text(1, 2), expected(tables, QStringLiteral("パイプ"), 1, QStringLiteral("Ｄ")));
 }
 
 void TestReading::missingTableFailsOnlyThatTable()
