@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(out);
     Form1::setMessagePresenter([](QWidget *, const QString &text) { qWarning("%s", qPrintable(text)); });
     Form1 form;
-    form.show();
-    QTimer::singleShot(200, &form, [&] {
+    // Once every table is read and every page built; a moment more for the last repaint.
+    QObject::connect(&form, &Form1::ready, &form, [&] { QTimer::singleShot(100, &form, [&] {
         const char *const names[] = {"pipes", "reducers", "elbows", "tees"};
         for (int page = 0; page < 4; ++page) {
             form.tabs()->setCurrentIndex(page);
@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         about.grab().save(out + QStringLiteral("/about%1.png").arg(suffix));
         QCoreApplication::exit(0);
-    });
+    }); });
+    form.show();
     return app.exec();
 }
