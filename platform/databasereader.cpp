@@ -190,6 +190,9 @@ void DatabaseReader::launch()
         // Dies with the window, and keeps to its limits even if the window stops watching; the
         // child raises the soft limits itself for each table, within these hard ones.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Background work: the window and the display server come first, so that a large file
+        // never slows the window's own drawing.
+        ::setpriority(PRIO_PROCESS, 0, 10);
         lowerSoftLimit(RLIMIT_CPU, cpuSeconds);
         const struct rlimit noCore = {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
