@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 using namespace fixtures;
 
 class TestCommandLine : public QObject
@@ -20,6 +23,7 @@ private slots:
     void withoutDisplay();
     void givenFileOpens();
     void givenFileNamedInMessages();
+    void givenFileInFolderNamedInCodePage932();
 };
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -146,6 +150,36 @@ void TestCommandLine::givenFileNamedInMessages()
     for (const QString &m : std::as_const(messages))
         QVERIFY2(m.contains(dir.file(QStringLiteral("missing.mdb"))), qPrintable(m));
     QCOMPARE(form.navigator(1)->rowCount(), 0);
+}
+
+// A file given by a path that is not valid UTF-8 (a folder unzipped with its code page 932
+// name) opens, and a message about it shows the bytes that are not text as \x escapes.
+void TestCommandLine::givenFileInFolderNamedInCodePage932()
+{
+    QStringList messages;
+    Form1::setMessagePresenter([&messages](QWidget *, const QString &text) { messages << text; });
+    QTemporaryDir base;
+    const QByteArray folder = QFile::encodeName(base.path()) + "/\x83\x70\x83\x43\x83\x76";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QVERIFY(write(base.filePath(QStringLiteral("plain.mdb")), pipeTables(2)));
+    QCOMPARE(::rename(QFile::encodeName(base.filePath(QStringLiteral("plain.mdb"))).constData(),
+                      (folder + "/sizes.mdb").constData()), 0);
+    WorkDir dir;
+    {
+        Form1 form(folder + "/sizes.mdb");
+        form.show();
+        QVERIFY(waitReady(form));
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(form.navigator(n)->rowCount(), 2);
+        QVERIFY(messages.isEmpty());
+    }
+    {
+        Form1 form(folder + "/missing.mdb");
+        form.show();
+        QVERIFY(waitReady(form));
+        QTRY_COMPARE(messages.size(), 5);
+        QVERIFY2(messages.first().contains(QStringLiteral("\\x83p\\x83C\\x83v/missing.mdb")), qPrintable(messages.first()));
+    }
 }
 
 QTEST_MAIN(TestCommandLine)
