@@ -59,8 +59,8 @@ protected:
 
             const QString caption = tabText(i);
             const QRectF room = QRectF(r).adjusted(2, current ? 2 : 1, -2, -1);
-            const QFont f = TextBox::fitted(caption, font(), room.size());
-            const QRectF ink = TextBox::ink(caption, f);
+            QRectF ink;
+            const QFont f = TextBox::fitted(caption, font(), room.size(), &ink);
             p.setFont(f);
             p.setPen(pal.color(QPalette::ButtonText));
             p.drawText(QPointF(room.center().x() - ink.center().x(),

@@ -79,13 +79,17 @@ int main(int argc, char *argv[])
     Form1::setMessagePresenter([](QWidget *, const QString &text) { qWarning("%s", qPrintable(text)); });
     Form1 form;
     form.show();
-    if (!QTest::qWaitFor([&form] { return form.isReady(); }, 20000))
+    if (!QTest::qWaitFor([&form] { return form.isReady(); }, 20000)) {
+        std::fprintf(stderr, "the window did not open its tables\n");
         return 1;
+    }
     TableNavigator *nav = form.navigator(1);
     auto *next = nav->findChild<QAbstractButton *>(QStringLiteral("next"));
     auto *previous = nav->findChild<QAbstractButton *>(QStringLiteral("previous"));
-    if (nav->rowCount() < 2 || !next || !previous)
+    if (nav->rowCount() < 2 || !next || !previous) {
+        std::fprintf(stderr, "no rows to step through, or no buttons\n");
         return 1;
+    }
     QTest::qWait(200); // let the start-up settle
 
     std::vector<double> times;

@@ -33,8 +33,8 @@ void paint(QPainter &p, const QRect &rect, const QString &text, const QFont &fon
         return;
 
     const QRectF inside = room(p, rect);
-    const QFont f = TextBox::fitted(text, font, inside.size());
-    const QRectF glyphs = TextBox::ink(text, f);
+    QRectF glyphs;
+    const QFont f = TextBox::fitted(text, font, inside.size(), &glyphs);
     // The ink is centred across; the em box down, moved inside where a glyph reaches out of it.
     const qreal x = inside.center().x() - glyphs.center().x();
     const qreal base = TextBox::baselineWithin(inside, glyphs, TextBox::centredBaseline(inside, f));

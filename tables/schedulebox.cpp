@@ -53,8 +53,8 @@ void ScheduleBox::paintEvent(QPaintEvent *)
     if (entry.isEmpty())
         return;
     const QRectF room = QRectF(textRect()).adjusted(padding, 1, -1, -1);
-    const QFont f = TextBox::fitted(entry, font(), room.size());
-    const QRectF ink = TextBox::ink(entry, f);
+    QRectF ink;
+    const QFont f = TextBox::fitted(entry, font(), room.size(), &ink);
     const qreal base = TextBox::baselineWithin(room, ink, TextBox::centredBaseline(room, f));
     p.setFont(f);
     p.setPen(pal.color(focused ? QPalette::HighlightedText : QPalette::Text));

@@ -32,16 +32,26 @@ QRectF ink(const QString &text, const QFont &font)
     return QFontMetricsF(font).tightBoundingRect(text);
 }
 
-QFont fitted(const QString &text, const QFont &font, const QSizeF &room)
+QFont fitted(const QString &text, const QFont &font, const QSizeF &room, QRectF *inkAtFit)
 {
+    QRectF last;
     auto fits = [&](const QFont &f) {
-        const QRectF r = ink(text, f);
-        return r.width() <= room.width() && r.height() <= room.height();
+        last = ink(text, f);
+        return last.width() <= room.width() && last.height() <= room.height();
     };
-    if (text.isEmpty() || fits(font) || font.pointSizeF() <= 0)
-        return font;
+    auto done = [&](const QFont &f) {
+        if (inkAtFit)
+            *inkAtFit = last;
+        return f;
+    };
+    if (text.isEmpty() || font.pointSizeF() <= 0) {
+        last = text.isEmpty() ? QRectF() : ink(text, font);
+        return done(font);
+    }
+    if (fits(font))
+        return done(font);
     // Start near the size that the width asks for, then step down until the ink fits.
-    const QRectF full = ink(text, font);
+    const QRectF full = last;
     qreal scale = 1.0;
     if (full.width() > 0)
         scale = qMin(scale, room.width() / full.width());
@@ -53,7 +63,7 @@ QFont fitted(const QString &text, const QFont &font, const QSizeF &room)
         points = qMax(smallestPoints, points - 0.25);
         f.setPointSizeF(points);
     } while (!fits(f) && points > smallestPoints);
-    return f;
+    return done(f);
 }
 
 qreal baselineWithin(const QRectF &box, const QRectF &ink, qreal preferred)

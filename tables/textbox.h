@@ -18,8 +18,9 @@ qreal centredBaseline(const QRectF &box, const QFont &font);
 // The ink of `text` drawn at the origin: the union of its glyphs' outlines.
 QRectF ink(const QString &text, const QFont &font);
 
-// `font`, or `font` stepped down by quarter points until the ink of `text` fits `room`.
-QFont fitted(const QString &text, const QFont &font, const QSizeF &room);
+// `font`, or `font` stepped down by quarter points until the ink of `text` fits `room`; the ink
+// at the font returned goes to `inkAtFit` when given (measuring it is most of the work).
+QFont fitted(const QString &text, const QFont &font, const QSizeF &room, QRectF *inkAtFit = nullptr);
 
 // A baseline near `preferred` that keeps `ink` (relative to the baseline) within `box`
 // vertically, where it can.
