@@ -62,10 +62,10 @@ struct RegionDef {
     int z;          // stacking among the area's controls (layout.h)
     const char *hint;
 };
-// Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
-// every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
 const char *const pageCaptions[] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
 
+// Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
+// every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
 const RegionDef regions[] = {
     {"Image1", 0, 60, 60, 3255, 2895, 1, "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"},
     {"Image2", 0, 3360, 60, 3255, 2895, 1, "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]"},
@@ -82,6 +82,19 @@ const RegionDef regions[] = {
     {"Image13", 3, 60, 3000, 6555, 3315, 1, "異径チー [JIS B 2311(1991)]"},
 };
 
+// The working directory, then the separator, then the name: joined as they stand. A file given
+// on the command line is taken as given, relative to the working directory. Empty when that
+// directory no longer exists: never a path in another folder.
+QByteArray resolvedPath(const QByteArray &file)
+{
+    if (file.startsWith('/'))
+        return file;
+    const QByteArray folder = nativepath::workingDirectory();
+    if (folder.isEmpty())
+        return {};
+    return nativepath::join(folder, file.isEmpty() ? QByteArrayLiteral("pipe.mdb") : file);
+}
+
 } // namespace
 
 void Form1::setMessagePresenter(MessagePresenter show)
@@ -89,24 +102,20 @@ void Form1::setMessagePresenter(MessagePresenter show)
     presenter() = std::move(show);
 }
 
-QByteArray Form1::databasePath() const
-{
-    // The working directory, then the separator, then the name: joined as they stand. A file
-    // given on the command line is taken as given, relative to the working directory.
-    if (m_file.startsWith('/'))
-        return m_file;
-    const QByteArray folder = nativepath::workingDirectory();
-    if (folder.isEmpty())
-        return {};
-    return nativepath::join(folder, m_file.isEmpty() ? QByteArrayLiteral("pipe.mdb") : m_file);
-}
-
 Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
-      m_file(databaseFile), m_reader(new DatabaseReader(this)), m_tabs(new TabControl)
+      m_databasePath(resolvedPath(databaseFile)), m_reader(new DatabaseReader(this))
 {
+    // The reader starts before anything else, so that it runs beside the building of the window
+    // (the font database alone takes a while); the navigators take its tables once they have the
+    // path (Load) and the window is up.
+    for (const QString &table : schema::tableNames()) // Data1 to Data5
+        m_reader->addTable(table);
+    connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
+    m_reader->start(m_databasePath);
+
     setObjectName(QStringLiteral("Form1"));
     // The application's font, for the menus' popups and the message boxes too; this window was
     // made with the old one.
@@ -115,21 +124,15 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     setWindowTitle(QStringLiteral("Orvanto【Tesmilo】 JIS B 2311,3455,3459  G 3452,3454"));
 
     auto *client = new QWidget;
+    m_tabs = new TabControl(client);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(px(6885), px(7170));
-    m_tabs->setParent(client);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_tabs->setGeometry(0, 0, px(6855), px(6855));
     setCentralWidget(client);
 
     // Page 0 is built now; the three hidden pages once the first frame is up (buildHiddenPages),
     // or at once when something needs them sooner.
-    // The reader starts before anything else, so that it runs beside the building of the window;
-    // the navigators take its tables once they are given the path (Load) and the window is up.
-    for (const QString &table : schema::tableNames()) // Data1 to Data5
-        m_reader->addTable(table);
-    connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
-    m_reader->start(databasePath());
     m_pipePage = new PipePage(m_reader);
     m_pages[0] = m_pipePage->parts();
     m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
@@ -286,9 +289,7 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    // The reader starts now and runs beside the rest of the start-up; the navigators of the
-    // hidden pages get the same path when they are built.
-    m_databasePath = databasePath();
+    // The navigators of the hidden pages get the same path when they are built.
     takeNavigators(m_pages[0]);
 }
 
@@ -296,17 +297,16 @@ void Form1::takeNavigators(const PageParts &page)
 {
     for (TableNavigator *nav : page.navigators) {
         const qsizetype index = schema::tableNames().indexOf(nav->tableName());
-        Q_ASSERT(index >= 0);
-        m_navigators[size_t(qBound(qsizetype(0), index, qsizetype(m_navigators.size() - 1)))] = nav;
+        Q_ASSERT(index >= 0 && index < qsizetype(m_navigators.size()));
+        m_navigators[size_t(index)] = nav;
         nav->setDatabasePath(m_databasePath);
     }
 }
 
 void Form1::buildHiddenPages()
 {
-    if (m_hiddenPagesBuilt)
-        return;
-    m_hiddenPagesBuilt = true;
+    if (m_pages[1].area)
+        return; // built
     PageParts (*const builders[])(QWidget *, DatabaseReader *) = {createReducerPage, createElbowPage, createTeePage};
     for (int i = 1; i < 4; ++i) {
         m_pages[i] = builders[i - 1](m_pages[i].page, m_reader);
@@ -390,21 +390,19 @@ void Form1::openNavigators()
                                             [this](const TableNavigator *nav) { return m_reader->isRead(nav->tableName()); });
         if (!arrived)
             continue;
-        for (TableNavigator *nav : page.navigators) {
-            const qsizetype n = std::find(m_navigators.cbegin(), m_navigators.cend(), nav) - m_navigators.cbegin();
-            if (n < qsizetype(m_navigators.size()) && !m_navigatorOpened[size_t(n)]) {
-                m_navigatorOpened[size_t(n)] = true;
-                m_failures[size_t(n)] = nav->Open();
-            }
-        }
+        for (TableNavigator *nav : page.navigators)
+            if (!nav->isOpen())
+                m_failures.insert(nav, nav->Open());
     }
-    if (m_ready || std::find(m_navigatorOpened.begin(), m_navigatorOpened.end(), false) != m_navigatorOpened.end())
+    const bool allOpen = std::all_of(m_navigators.cbegin(), m_navigators.cend(),
+                                     [](const TableNavigator *nav) { return nav && nav->isOpen(); });
+    if (m_ready || !allOpen)
         return;
     m_ready = true;
     emit ready();
     QStringList failures;
-    for (const QString &message : m_failures)
-        if (!message.isEmpty())
+    for (const TableNavigator *nav : m_navigators)
+        if (const QString message = m_failures.value(nav); !message.isEmpty())
             failures << message;
     if (failures.isEmpty())
         return;

@@ -4,6 +4,7 @@
 
 #include "layout.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <array>
@@ -58,7 +59,7 @@ public:
 
     // The file the navigators read, as the system names it; empty when the working directory
     // no longer exists.
-    QByteArray databasePath() const;
+    QByteArray databasePath() const { return m_databasePath; }
 
 signals:
     void ready();
@@ -82,17 +83,14 @@ private:
     void FormTop_OFF_Click();
     void About_Click();
 
-    QByteArray m_file;
+    const QByteArray m_databasePath;
     DatabaseReader *m_reader;
-    TabControl *m_tabs;
+    TabControl *m_tabs = nullptr;
     PipePage *m_pipePage;
     QPushButton *m_command1;
     std::array<PageParts, 4> m_pages;
     std::array<TableNavigator *, 5> m_navigators = {}; // Data1 .. Data5, once their page is built
-    std::array<bool, 5> m_navigatorOpened = {};
-    std::array<QString, 5> m_failures;
-    QByteArray m_databasePath;
-    bool m_hiddenPagesBuilt = false;
+    QHash<const TableNavigator *, QString> m_failures; // what each navigator's opening said
     bool m_afterFirstFrame = false;
     bool m_ready = false;
     QLabel *m_panels[2];

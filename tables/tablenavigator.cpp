@@ -102,13 +102,6 @@ QString TableNavigator::caption() const
     return m_caption->text();
 }
 
-void TableNavigator::setDatabasePath(const QByteArray &nativePath)
-{
-    m_path = nativePath;
-    if (m_reader)
-        m_reader->start(nativePath);
-}
-
 QString TableNavigator::Open()
 {
     if (!m_reader || !m_reader->isRead(m_table))

@@ -23,8 +23,8 @@ public:
     QString caption() const;
     QByteArray databasePath() const { return m_path; }
 
-    // Given by the window's load step; starts reading the file in the background.
-    void setDatabasePath(const QByteArray &nativePath);
+    // Given by the window's load step: the file the reader reads for this navigator.
+    void setDatabasePath(const QByteArray &nativePath) { m_path = nativePath; }
     // Once the reader has read the table: opens it and stands on the first row. Returns the
     // message for the user when the file or the table cannot be opened, else an empty text.
     QString Open();
