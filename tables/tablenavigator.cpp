@@ -109,8 +109,9 @@ QString TableNavigator::Open()
     m_open = true;
     const ReadError error = m_reader->error(m_table);
     m_model->setTable(m_reader->table(m_table));
+    // Mapped now and filled once, by the move to the first row.
     for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
-        remap(const_cast<BoundCell *>(it.key()), it.value());
+        remap(const_cast<BoundCell *>(it.key()), it.value(), false);
     if (error != ReadError::None)
         return readErrorMessage(error, m_path, m_table);
     m_mapper->toFirst();
@@ -162,7 +163,7 @@ void TableNavigator::BindColumn(BoundCell *cell, const QString &column)
         bind(cell, column);
 }
 
-void TableNavigator::remap(BoundCell *cell, const QString &column)
+void TableNavigator::remap(BoundCell *cell, const QString &column, bool show)
 {
     const int section = column.isEmpty() ? -1 : m_model->table().columnIndex(column);
     const int row = currentRow();
@@ -172,6 +173,8 @@ void TableNavigator::remap(BoundCell *cell, const QString &column)
         return;
     }
     m_mapper->addMapping(cell, section, "text");
+    if (!show)
+        return;
     if (row >= 0)
         cell->setText(m_model->data(m_model->index(row, section)).toString());
     else

@@ -53,7 +53,8 @@ public:
     bool showsValue(const BoundCell *cell) const;
 
 private:
-    void remap(BoundCell *cell, const QString &column);
+    // Maps `cell` to `column` and, with `show`, shows that column of the current row at once.
+    void remap(BoundCell *cell, const QString &column, bool show = true);
 
     QString m_table;
     QByteArray m_path;
