@@ -93,21 +93,42 @@ void StaticText::showEvent(QShowEvent *event)
     QLabel::showEvent(event);
 }
 
+qreal StaticText::baseline() const
+{
+    // Measured once: the text, its face and its box stay as they are once it is placed.
+    if (!m_baseline) {
+        const TextFace &f = face();
+        const QRectF box = rect();
+        auto within = [&](const QString &s) {
+            return TextBox::baselineWithin(box, f.ink(s), TextBox::centredBaseline(box, f.font()));
+        };
+        if (m_clear.isNull()) {
+            m_baseline = within(text());
+        } else {
+            const Words w = words();
+            m_baseline = qMin(within(w.before), within(w.after));
+        }
+    }
+    return *m_baseline;
+}
+
+void StaticText::resizeEvent(QResizeEvent *event)
+{
+    m_baseline.reset();
+    QLabel::resizeEvent(event);
+}
+
 void StaticText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     const TextFace &f = face();
-    const QRectF box = rect();
-    auto baseline = [&](const QString &s) {
-        return TextBox::baselineWithin(box, f.ink(s), TextBox::centredBaseline(box, f.font()));
-    };
+    const qreal base = baseline();
     if (m_clear.isNull()) {
-        f.draw(p, QPointF(0, baseline(text())), text());
+        f.draw(p, QPointF(0, base), text());
         return;
     }
     const Words w = words();
-    const qreal base = qMin(baseline(w.before), baseline(w.after));
     f.draw(p, QPointF(0, base), w.before);
     const qreal after = m_clear.right() + 1 + clearGap - x();
     f.draw(p, QPointF(after, base), w.after);

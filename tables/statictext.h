@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 class StaticText : public QLabel
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Words {
@@ -38,6 +41,7 @@ private:
     };
     Words words() const;
     qreal room() const;
+    qreal baseline() const;
     void place();
 
     qreal m_points;
@@ -47,4 +51,5 @@ private:
     bool m_placed = false;
     mutable bool m_hasFace = false;
     mutable TextFace m_face;
+    mutable std::optional<qreal> m_baseline;
 };

@@ -177,7 +177,7 @@ TextFace TextFace::nearest(const QString &text, qreal points, qreal designWidth,
     for (const TextFace &face : faces) {
         // The label is whole pixels wide: its text's width rounded up.
         const qreal miss = qAbs(std::ceil(face.width(text)) - designWidth);
-        const qreal over = face.ink(text).right() - room;
+        const qreal over = std::isinf(room) ? -1 : face.ink(text).right() - room; // nothing beside it
         if (over <= 0 && miss <= designWidth / 10)
             return face;
         if (over <= 0 && (!nearest || miss < nearestMiss)) {
