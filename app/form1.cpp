@@ -421,8 +421,8 @@ void Form1::endNow()
 
 void Form1::storePosition()
 {
-    SettingsStore::SaveValue(appName, section, QStringLiteral("X1"), QString::number(x() * twipsPerPixel));
-    SettingsStore::SaveValue(appName, section, QStringLiteral("Y1"), QString::number(y() * twipsPerPixel));
+    SettingsStore::SaveValues(appName, section, {{QStringLiteral("X1"), QString::number(x() * twipsPerPixel)},
+                                                 {QStringLiteral("Y1"), QString::number(y() * twipsPerPixel)}});
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -47,4 +47,13 @@ void SaveValue(const QString &application, const QString &section, const QString
     settings->sync();
 }
 
+void SaveValues(const QString &application, const QString &section,
+                const QList<std::pair<QString, QString>> &values)
+{
+    auto settings = open(application);
+    for (const auto &[key, value] : values)
+        settings->setValue(path(section, key), value);
+    settings->sync();
+}
+
 } // namespace SettingsStore

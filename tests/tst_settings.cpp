@@ -48,6 +48,7 @@ private slots:
     void init();
     void othersFilesAreIgnored_data();
     void othersFilesAreIgnored();
+    void positionIsSavedWhole();
 };
 
 void TestSettings::initTestCase()
@@ -96,6 +97,20 @@ void TestSettings::othersFilesAreIgnored()
     QFile foreign(foreignFile);
     QVERIFY(foreign.open(QIODevice::ReadOnly));
     QCOMPARE(foreign.readAll(), kForeignPosition);
+}
+
+void TestSettings::positionIsSavedWhole()
+{
+    // A user's file grown by hand: the other keys and sections stay, the position is replaced.
+    const QString file = userConfig() + QStringLiteral("/Pipe/Pipe.ini");
+    QVERIFY(writeFile(file, "[Other]\nKeep=1\n[Form1_StrtUp]\nX1=1\nY1=2\nZ1=3\n"));
+    SettingsStore::SaveValues(QStringLiteral("Pipe"), QStringLiteral("Form1_StrtUp"),
+                              {{QStringLiteral("X1"), QStringLiteral("4500")}, {QStringLiteral("Y1"), QStringLiteral("-120")}});
+    QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/X1")).toString(), QStringLiteral("4500"));
+    QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/Y1")).toString(), QStringLiteral("-120"));
+    QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/Z1")).toString(), QStringLiteral("3"));
+    QCOMPARE(stored.value(QStringLiteral("Other/Keep")).toString(), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
