@@ -46,10 +46,14 @@ QString sizeKey(const QString &text)
 // The first row whose Ａ, or failing that whose Ｂ, begins with `typed`; -1 if none.
 int findSize(const TableNavigator *navigator, const QString &typed)
 {
-    for (const QString &column : {QStringLiteral("Ａ"), QStringLiteral("Ｂ")})
+    for (const QString &column : {QStringLiteral("Ａ"), QStringLiteral("Ｂ")}) {
+        // A table without the column shows nothing to find, however many rows it has.
+        if (!navigator->hasColumn(column))
+            continue;
         for (int row = 0; row < navigator->rowCount(); ++row)
             if (sizeKey(navigator->text(row, column)).startsWith(typed))
                 return row;
+    }
     return -1;
 }
 

@@ -22,7 +22,7 @@ QString CompactTable::text(int row, int column) const
 std::optional<CompactTable> CompactTable::fromStorage(QStringList columns, qsizetype rows, QList<quint32> ends,
                                                       QByteArray pool)
 {
-    if (rows < 0 || rows > INT_MAX || pool.size() > maxPoolBytes)
+    if (rows < 0 || rows > maxRows || (rows > 0 && columns.isEmpty()) || pool.size() > maxPoolBytes)
         return std::nullopt;
     // Computed in 64 bits so that no count can wrap into a plausible one.
     const qint64 cells = qint64(rows) * qint64(columns.size());
@@ -57,7 +57,8 @@ CompactTableBuilder::CompactTableBuilder(const QStringList &columns, qsizetype e
 
 void CompactTableBuilder::end(bool isNull)
 {
-    if (m_table.m_pool.size() > CompactTable::maxPoolBytes) {
+    const qsizetype columns = qMax<qsizetype>(1, m_table.columnCount());
+    if (m_table.m_pool.size() > CompactTable::maxPoolBytes || m_table.m_ends.size() / columns >= CompactTable::maxRows) {
         m_overflow = true;
         return;
     }
@@ -100,7 +101,7 @@ CompactTable CompactTableBuilder::take()
         const qsizetype rows = m_table.m_ends.size() / columns;
         m_table.m_ends.resize(rows * columns);
         m_table.m_pool.truncate(m_table.m_ends.isEmpty() ? 0 : m_table.m_ends.last() & ~CompactTable::nullCell);
-        m_table.m_rows = int(qMin<qsizetype>(rows, INT_MAX));
+        m_table.m_rows = int(rows);
     }
     // Not the ends: QList's squeeze() copies, and capacity never written costs no memory.
     m_table.m_pool.squeeze();

@@ -28,10 +28,14 @@ public:
     // the one before it ends.
     static constexpr quint32 nullCell = 0x80000000u;
     static constexpr qsizetype maxPoolBytes = 0x7fffffff;
+    // Far beyond any dimension table, and small enough that a pass over every row (a size
+    // search as the user types) stays quick on the window's thread.
+    static constexpr int maxRows = 1 << 20;
     const QList<quint32> &cellEnds() const { return m_ends; }
     const QByteArray &pool() const { return m_pool; }
     // Takes storage that came from outside; nothing when it does not make a consistent table
-    // (sizes that disagree, ends out of order or past the pool, text that is not UTF-8).
+    // (sizes that disagree, rows without columns or past maxRows, ends out of order or past the
+    // pool, text that is not UTF-8).
     static std::optional<CompactTable> fromStorage(QStringList columns, qsizetype rows, QList<quint32> ends,
                                                    QByteArray pool);
 
@@ -60,7 +64,7 @@ public:
     // Text that is not valid UTF-8 is kept with its bad bytes replaced, as QString would.
     void append(const char *utf8, qsizetype size);
     void append(const QString &text);
-    // False once the texts outgrow what the table can address.
+    // False once the texts outgrow what the table can address, or the rows maxRows.
     bool isValid() const { return !m_overflow; }
     // The table built so far, its last row dropped if it is not whole.
     CompactTable take();

@@ -145,6 +145,11 @@ QString TableNavigator::text(int row, const QString &column) const
     return section < 0 ? QString() : m_model->data(m_model->index(row, section)).toString();
 }
 
+bool TableNavigator::hasColumn(const QString &column) const
+{
+    return m_model->table().columnIndex(column) >= 0;
+}
+
 bool TableNavigator::showsValue(const BoundCell *cell) const
 {
     const QString column = m_columns.value(cell);

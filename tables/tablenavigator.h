@@ -41,6 +41,7 @@ public:
     void moveTo(int row);
     // The text of `column` in `row`, as a cell would show it; empty where there is no such column.
     QString text(int row, const QString &column) const;
+    bool hasColumn(const QString &column) const;
 
     // The cells that follow this navigator, and the column each shows. A cell shows the column's
     // value of the current row, or its caption while there is no row or no such column.
