@@ -15,14 +15,18 @@ enum class ReadError {
     NotDatabase,    // not an Access file, or damaged beyond reading
     TableMissing,   // the file is fine but lacks the table
     TableDamaged,   // the table is listed but its pages cannot be read
-    Hung,           // opening the file ran past the reader's time or memory limit
+    Hung,           // opening the file ran past the reader's time limit
     ReaderMissing,  // the reader program could not be started
-    TableHung,      // reading the table ran past the reader's time or memory limit
+    TableHung,      // reading the table ran past the reader's time limit
     NewerFormat,    // Access 2007 or later (ACE), in a form libmdb cannot read
     UnknownVersion, // an Access file whose format version nothing here knows
     FolderGone,     // the working folder no longer exists, so there is no path to read
+    OverMemory,     // opening the file ran past the reader's memory limit
+    TableOverMemory,// reading the table ran past the reader's memory limit
+    Stopped,        // the reader was stopped from outside before the file opened
+    TableStopped,   // the reader was stopped from outside while reading the table
 };
-constexpr int lastReadError = int(ReadError::FolderGone);
+constexpr int lastReadError = int(ReadError::TableStopped);
 
 struct TableData {
     QStringList columns;
