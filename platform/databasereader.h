@@ -91,7 +91,7 @@ private:
     QList<int> m_asked; // the entries the child reads, in its order
     int m_next = 0;     // the first of those not yet handed back
     bool m_statusSeen = false;
-    qint64 m_fileSize = -1;
+    qint64 m_fileSize = 0; // what the file may cost, as the window measured it
     qint64 m_residentLimit = 0;
     QDeadlineTimer m_deadline;
     QTimer m_watch;

@@ -2,22 +2,29 @@
 // standard output (readerprotocol.h), which runs this as a child under time and memory limits.
 // A crash or a hang inside libmdb on a damaged file thus ends this process, never the window;
 // and since each table is handed over as soon as it is read, it costs only the table it hit.
+// Before libmdb sees a byte, the process is shut in (confinement.h): a fault that libmdb turns
+// into running code finds nothing to reach but the file and the pipe.
 //
-//   pipe-mdb-reader [--limits=LIMITS] FILE TABLE...     (FILE percent-encoded)
+//   pipe-mdb-reader FILE TABLE...     (FILE percent-encoded)
 
 #include "accessfile.h"
+#include "confinement.h"
 #include "readerprotocol.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef PIPE_READER_PROBE
+#include "readerprobe.h"
+#endif
 
 namespace {
 
@@ -35,35 +42,35 @@ bool writeOut(const char *data, qsizetype size)
     return true;
 }
 
-qint64 fileSize(const QByteArray &path)
-{
-    struct stat st;
-    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
-}
+struct MappedFile {
+    void *bytes = nullptr;
+    qint64 size = 0;
+};
 
-// The window stops this process when a table runs past its limits; these are the same limits
-// kept by the process itself, should the window not be there to watch. Only the soft limits
-// move, within the hard ones the window set.
-void limitNextTable(const readerprotocol::Limits &limits, qint64 size)
+// Opens and maps the file while files can still be opened. libmdb then reads it from memory:
+// the pages come in as it touches them, with no call that the confinement would have to allow.
+ReadError mapFile(const QByteArray &path, MappedFile *out)
 {
-    struct rusage used;
-    struct rlimit cpu;
-    if (::getrusage(RUSAGE_SELF, &used) == 0 && ::getrlimit(RLIMIT_CPU, &cpu) == 0) {
-        const rlim_t want = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + rlim_t(limits.tableMsFor(size) / 1000) + 2;
-        cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? want : std::min(want, cpu.rlim_max);
-        ::setrlimit(RLIMIT_CPU, &cpu);
+    const ReadError pathError = checkDatabasePath(path);
+    if (pathError != ReadError::None)
+        return pathError;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+    struct stat st;
+    // The path may have changed since it was looked at: what counts is what was opened.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return ReadError::NotDatabase;
     }
-#ifndef PIPE_SANITIZED
-    // Address space, not resident memory: libraries and glib's arenas reserve far more than
-    // they touch, so this only stops a runaway before it takes the machine.
-    struct rlimit as;
-    if (::getrlimit(RLIMIT_AS, &as) == 0) {
-        const rlim_t want = std::max(rlim_t(2048) << 20, rlim_t(2 * limits.residentFor(size)));
-        const rlim_t grown = std::max<rlim_t>(as.rlim_cur, want);
-        as.rlim_cur = as.rlim_max == RLIM_INFINITY ? grown : std::min(grown, as.rlim_max);
-        ::setrlimit(RLIMIT_AS, &as);
-    }
-#endif
+    void *bytes = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int mapError = errno;
+    ::close(fd); // the mapping keeps the file
+    if (bytes == MAP_FAILED)
+        return mapError == ENOMEM ? ReadError::OverMemory : ReadError::NotReadable;
+    out->bytes = bytes;
+    out->size = st.st_size;
+    return ReadError::None;
 }
 
 } // namespace
@@ -73,32 +80,41 @@ int main(int argc, char **argv)
     // Stored numbers are formatted by us, but libmdb's own text must not follow a locale.
     std::setlocale(LC_ALL, "C");
     int arg = 1;
-    readerprotocol::Limits limits;
-    if (arg < argc && QByteArrayView(argv[arg]).startsWith("--")) {
-        const auto given = readerprotocol::Limits::fromArgument(argv[arg]);
-        if (!given) {
-            std::fputs("pipe-mdb-reader: bad --limits\n", stderr);
-            return 2;
-        }
-        limits = *given;
-        ++arg;
-    }
+#ifdef PIPE_READER_PROBE
+    readerprobe::Probe probe(argc, argv, &arg);
+#endif
     if (arg >= argc) {
-        std::fputs("usage: pipe-mdb-reader [--limits=LIMITS] FILE TABLE...   (FILE percent-encoded)\n", stderr);
+        std::fputs("usage: pipe-mdb-reader FILE TABLE...   (FILE percent-encoded)\n", stderr);
         return 2;
     }
 
     const QByteArray path = readerprotocol::decodePath(argv[arg++]);
-    ReadError error = ReadError::None;
-    std::unique_ptr<AccessFile> file = AccessFile::open(path, &error);
-    const qint64 size = file ? fileSize(path) : 0;
-    if (!readerprotocol::writeStatus(writeOut, error, size))
+    MappedFile mapped;
+    ReadError error = mapFile(path, &mapped);
+    if (::chdir("/") != 0)
+        std::fputs("pipe-mdb-reader: cannot leave the working folder\n", stderr);
+#ifdef PIPE_READER_PROBE
+    probe.prepare();
+#endif
+    confinement::setHardLimits();
+    confinement::preloadConverters();
+#ifdef PIPE_READER_PROBE
+    if (probe.confined())
+#endif
+        confinement::confine();
+#ifdef PIPE_READER_PROBE
+    return probe.run();
+#endif
+
+    std::unique_ptr<AccessFile> file;
+    if (error == ReadError::None)
+        file = AccessFile::openBuffer(mapped.bytes, std::size_t(mapped.size), &error);
+    if (!readerprotocol::writeStatus(writeOut, error, file ? mapped.size : 0))
         return 1;
     if (!file)
         return 0;
 
     for (quint32 index = 0; arg < argc; ++arg, ++index) {
-        limitNextTable(limits, size);
         CompactTable table;
         const ReadError tableError = file->readTable(QString::fromUtf8(argv[arg]), &table);
         if (!readerprotocol::writeTable(writeOut, index, tableError, table))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace readerprotocol {
@@ -38,47 +39,28 @@ qsizetype grownSize(qsizetype have, qsizetype wanted)
     return std::min(wanted, std::max<qsizetype>(2 * have, 1 << 16));
 }
 
+qint64 saturatedMul(qint64 a, qint64 b)
+{
+    qint64 r;
+    return __builtin_mul_overflow(a, b, &r) ? (((a < 0) != (b < 0)) ? INT64_MIN : INT64_MAX) : r;
+}
+
+qint64 saturatedAdd(qint64 a, qint64 b)
+{
+    qint64 r;
+    return __builtin_add_overflow(a, b, &r) ? (b < 0 ? INT64_MIN : INT64_MAX) : r;
+}
+
 } // namespace
 
 qint64 Limits::tableMsFor(qint64 fileSize) const
 {
-    return tableMs + qMax<qint64>(0, fileSize) * tableMsPerMiB / (1 << 20);
+    return saturatedAdd(tableMs, saturatedMul(qMax<qint64>(0, fileSize) >> 20, tableMsPerMiB));
 }
 
 qint64 Limits::residentFor(qint64 fileSize) const
 {
-    return residentBytes + qMax<qint64>(0, fileSize) * residentPerFileByte;
-}
-
-QByteArray Limits::toArgument() const
-{
-    return QByteArrayLiteral("--limits=") + QByteArray::number(openMs) + ',' + QByteArray::number(tableMs) + ','
-           + QByteArray::number(tableMsPerMiB) + ',' + QByteArray::number(residentBytes) + ','
-           + QByteArray::number(residentPerFileByte);
-}
-
-std::optional<Limits> Limits::fromArgument(QByteArrayView argument)
-{
-    constexpr QByteArrayView prefix("--limits=");
-    if (!argument.startsWith(prefix))
-        return std::nullopt;
-    const QList<QByteArray> parts = argument.sliced(prefix.size()).toByteArray().split(',');
-    if (parts.size() != 5)
-        return std::nullopt;
-    qint64 values[5];
-    for (int i = 0; i < 5; ++i) {
-        bool ok = false;
-        values[i] = parts[i].toLongLong(&ok);
-        if (!ok || values[i] < 0 || (i != 3 && values[i] > INT_MAX))
-            return std::nullopt;
-    }
-    Limits limits;
-    limits.openMs = int(values[0]);
-    limits.tableMs = int(values[1]);
-    limits.tableMsPerMiB = int(values[2]);
-    limits.residentBytes = values[3];
-    limits.residentPerFileByte = int(values[4]);
-    return limits;
+    return saturatedAdd(residentBytes, saturatedMul(qMax<qint64>(0, fileSize), residentPerFileByte));
 }
 
 QByteArray encodePath(const QByteArray &nativePath)
@@ -214,10 +196,14 @@ bool FrameDecoder::startFrame()
     } else {
         return fail();
     }
+    // Every count is bounded before any is multiplied: 4096 columns of a million rows is 2^32
+    // cells, and the sum of the parts stays far inside 64 bits.
+    if (head.columns > maxColumns || head.rows > quint32(CompactTable::maxRows) || (head.columns == 0 && head.rows > 0)
+        || head.namesBytes > head.columns * maxNameBytes || qint64(head.poolBytes) > CompactTable::maxPoolBytes)
+        return fail();
     const qint64 cells = qint64(head.columns) * head.rows;
     const qint64 bytes = qint64(sizeof head) + head.namesBytes + cells * qint64(sizeof(quint32)) + head.poolBytes;
-    if (head.columns > maxColumns || head.rows > quint32(INT_MAX) || head.namesBytes > head.columns * maxNameBytes
-        || qint64(head.poolBytes) > CompactTable::maxPoolBytes || bytes > m_maxFrameBytes)
+    if (bytes > m_maxFrameBytes)
         return fail();
     m_columns = head.columns;
     m_rows = head.rows;

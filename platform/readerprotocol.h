@@ -1,6 +1,6 @@
 // What the window and its reader process say to each other. The window starts
 //
-//     pipe-mdb-reader [--limits=LIMITS] FILE TABLE...
+//     pipe-mdb-reader FILE TABLE...
 //
 // with FILE percent-encoded, so that a name in any bytes arrives as the system gave it. The reader
 // answers on standard output with frames: first the file's status (opened, catalogue read), then
@@ -22,7 +22,8 @@ namespace readerprotocol {
 
 // The limits a read runs under. Opening the file (and reading its catalogue) has a fixed budget;
 // each table gets a budget that grows with the file's size, since a valid file of many rows takes
-// longer and needs more memory, while the damaged files that make libmdb loop are small.
+// longer and needs more memory, while the damaged files that make libmdb loop are small. The size
+// is the window's own measure of the file, never a figure the reader reports.
 struct Limits {
     int openMs = 5000;
     int tableMs = 5000;             // per table, plus
@@ -30,11 +31,9 @@ struct Limits {
     qint64 residentBytes = 256ll << 20; // the reader's resident memory; for a table, plus
     int residentPerFileByte = 8;        // this many times the file's size
 
+    // Both saturate rather than wrap, whatever the size and the figures.
     qint64 tableMsFor(qint64 fileSize) const;
-    qint64 residentFor(qint64 fileSize) const; // fileSize < 0: before the file's size is known
-
-    QByteArray toArgument() const; // "--limits=..."
-    static std::optional<Limits> fromArgument(QByteArrayView argument);
+    qint64 residentFor(qint64 fileSize) const;
 };
 
 QByteArray encodePath(const QByteArray &nativePath);

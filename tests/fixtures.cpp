@@ -146,16 +146,16 @@ QString misbehavingReader(const QString &dir, const QString &table, const QStrin
 echo >> '%1/starts'
 if [ -z '%3' ]; then %4
 fi
-limits=$1; path=$2; shift 2
+path=$1; shift
 before=()
 for t in "$@"; do
   if [ "$t" = '%3' ]; then
-    '%2' "$limits" "$path" "${before[@]}"
+    '%2' "$path" "${before[@]}"
     %4
   fi
   before+=("$t")
 done
-exec '%2' "$limits" "$path" "$@"
+exec '%2' "$path" "$@"
 )").arg(dir, QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"), table, then);
     const QString path = dir + QStringLiteral("/reader.sh");
     QFile f(path);

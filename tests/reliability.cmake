@@ -16,3 +16,12 @@ if(PIPE_VALGRIND AND NOT PIPE_SANITIZE)
   add_test(NAME memcheck COMMAND ${CMAKE_CURRENT_LIST_DIR}/valgrind/memcheck.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(memcheck PROPERTIES TIMEOUT 300)
 endif()
+
+# The reader as it runs, with one forbidden action tried where libmdb would start, confined and
+# not: each must work without the confinement and fail with it.
+qt_add_executable(pipe-mdb-reader-probe ${CMAKE_SOURCE_DIR}/platform/readermain.cpp ${CMAKE_CURRENT_LIST_DIR}/readerprobe.h)
+target_compile_definitions(pipe-mdb-reader-probe PRIVATE PIPE_READER_PROBE=1)
+target_include_directories(pipe-mdb-reader-probe PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(pipe-mdb-reader-probe PRIVATE pipe_mdb pipe_confinement)
+pipe_add_test(tst_confinement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_confinement.cpp LIBS pipe_mdb)
+add_dependencies(tst_confinement pipe-mdb-reader-probe)

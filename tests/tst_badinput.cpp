@@ -236,7 +236,8 @@ void TestBadInput::windowOpensOnAnyFile_data()
         }
     }
     // Inputs on which libmdb itself loops or faults: the reader process is stopped.
-    QTest::newRow("libmdb loops (Jet 3)") << "jet3 loop" << 5 << damaged;
+    // It grows as it loops: stopped at the time or at the memory limit, whichever comes first.
+    QTest::newRow("libmdb loops (Jet 3)") << "jet3 loop" << 5 << QStringLiteral("壊れています|壊れているか");
     QTest::newRow("libmdb faults") << "regression:crash-catalog-usage-map-jet3.mdb" << 5 << damaged;
     QTest::newRow("a table missing") << "no table" << 1 << QStringLiteral("テーブル 'エルボ' が見つかりません");
     QTest::newRow("a column missing") << "no column" << 0 << QString();

@@ -42,7 +42,7 @@ QByteArray contents(const QString &path)
 bool isDamaged(ReadError e)
 {
     return e == ReadError::NotDatabase || e == ReadError::TableDamaged || e == ReadError::TableMissing
-           || e == ReadError::Hung;
+           || e == ReadError::Hung || e == ReadError::OverMemory;
 }
 
 void addFiles(const QString &kind)
@@ -104,7 +104,7 @@ void TestCorpus::databaseInputs()
 
     if (hangs) {
         for (const QString &t : pipeTables()) {
-            QCOMPARE(reader.error(t), ReadError::Hung);
+            QVERIFY(reader.error(t) == ReadError::Hung || reader.error(t) == ReadError::OverMemory);
             QVERIFY(readErrorMessage(reader.error(t), QFile::encodeName(path), t).contains(QStringLiteral("壊れています")));
         }
         return;

@@ -126,6 +126,9 @@ private slots:
     void environmentIsIgnored();
     void guardedReader_data();
     void guardedReader();
+    void budgetIsTheWindowsOwn_data();
+    void budgetIsTheWindowsOwn();
+    void stoppedFromOutside();
     void framesSurviveAnySplit();
     void badFrames_data();
     void badFrames();
@@ -481,8 +484,9 @@ void TestReading::hangingFileIsCutOff()
     QElapsedTimer clock;
     clock.start();
     const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits(2000));
+    // It grows as it loops: the time or the memory limit stops it, whichever comes first.
     for (const QString &t : tableNames())
-        QCOMPARE(r->error(t), ReadError::Hung);
+        QVERIFY(r->error(t) == ReadError::Hung || r->error(t) == ReadError::OverMemory);
     QVERIFY2(clock.elapsed() < 10000, "the reader was not stopped");
 }
 
@@ -520,9 +524,9 @@ void TestReading::guardedReader_data()
     QTest::newRow("prints garbage at once") << QString() << "echo garbage; exit 0" << int(ReadError::NotDatabase) << 1;
     QTest::newRow("ends without a word") << QString() << "exit 0" << int(ReadError::NotDatabase) << 1;
     QTest::newRow("hangs opening") << QString() << "exec sleep 60" << int(ReadError::Hung) << 1;
-    QTest::newRow("grows opening") << QString() << grow << int(ReadError::Hung) << 1;
+    QTest::newRow("grows opening") << QString() << grow << int(ReadError::OverMemory) << 1;
     QTest::newRow("hangs on a table") << "エルボ" << "exec sleep 60" << int(ReadError::TableHung) << 2;
-    QTest::newRow("grows on a table") << "エルボ" << grow << int(ReadError::TableHung) << 2;
+    QTest::newRow("grows on a table") << "エルボ" << grow << int(ReadError::TableOverMemory) << 2;
     QTest::newRow("crashes on a table") << "エルボ" << "kill -SEGV $$" << int(ReadError::TableDamaged) << 2;
     QTest::newRow("garbage for a table") << "エルボ" << "printf 'garbage %.0s' {1..10}; exec sleep 60" << int(ReadError::TableDamaged) << 2;
     QTest::newRow("ends before a table") << "エルボ" << "exit 0" << int(ReadError::TableDamaged) << 2;
@@ -557,6 +561,61 @@ void TestReading::guardedReader()
             QVERIFY(readErrorMessage(r->error(t), QByteArray("/x/pipe.mdb"), t).contains(t));
     }
     QCOMPARE(readerStarts(dir.path()), starts);
+}
+
+void TestReading::budgetIsTheWindowsOwn_data()
+{
+    // A table's time grows with the file, as the window measures it: never with a size the reader
+    // claims, nor with the holes of a sparse file. Each row would buy the hanging reader minutes.
+    QTest::addColumn<QString>("table"); // the one the reader hangs on; empty: all, in turn
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<qint64>("sparseSize");
+    // A status frame that says "opened, 1 TiB", then silence.
+    const QString claim = QStringLiteral(
+        "printf 'EPIP\\x01\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x01\\0\\0"
+        "\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'; exec sleep 60");
+    QTest::newRow("the reader claims 1 TiB") << QString() << claim << qint64(0);
+    QTest::newRow("a file made sparse to 1 GiB") << QStringLiteral("パイプ") << QStringLiteral("exec sleep 60")
+                                                  << (qint64(1) << 30);
+}
+
+void TestReading::budgetIsTheWindowsOwn()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, then);
+    QFETCH(qint64, sparseSize);
+    WorkDir dir;
+    const QString path = dir.file(QStringLiteral("pipe.mdb"));
+    QVERIFY(write(path, pipeTables()));
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), table, then));
+    DatabaseReader::Limits limits = shortLimits(1000);
+    limits.tableMsPerMiB = 250;
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = readAll(path, tableNames(), limits);
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    for (const QString &t : tableNames()) {
+        const bool hit = table.isEmpty() || t == table;
+        QCOMPARE(r->error(t), hit ? ReadError::TableHung : ReadError::None);
+    }
+}
+
+void TestReading::stoppedFromOutside()
+{
+    // Killed by someone else while it reads: that is what the message says, not a damaged file;
+    // the tables after it are read by a new reader.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), QStringLiteral("エルボ"), QStringLiteral("kill -KILL $$")));
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits(5000));
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    for (const QString &t : tableNames())
+        QCOMPARE(r->error(t), t == QStringLiteral("エルボ") ? ReadError::TableStopped : ReadError::None);
+    QVERIFY(readErrorMessage(ReadError::TableStopped, QByteArray("/x/pipe.mdb"), QStringLiteral("エルボ"))
+                .contains(QStringLiteral("外部から停止")));
 }
 
 void TestReading::framesSurviveAnySplit()
@@ -619,6 +678,9 @@ void TestReading::badFrames_data()
     QTest::newRow("pool not UTF-8") << "byte:-1";
     QTest::newRow("pool size lies") << "u32:36:3";
     QTest::newRow("larger than allowed") << "max:64";
+    QTest::newRow("rows without columns") << "u32:24:0;u32:28:2147483647;u32:32:0;u32:36:0;cut:40";
+    QTest::newRow("rows past the cap") << "u32:28:1048577";
+    QTest::newRow("cells past 64 bits") << "u32:24:4294967295;u32:28:4294967295";
 }
 
 void TestReading::badFrames()
@@ -634,22 +696,27 @@ void TestReading::badFrames()
     QCOMPARE(frame.size(), 40 + 8 + 16 + 7);
 
     readerprotocol::FrameDecoder decoder;
-    const QStringList parts = spoil.split(QLatin1Char(':'));
-    auto at = [&](const QString &s) { const int i = s.toInt(); return i < 0 ? frame.size() + i : i; };
-    if (parts[0] == QLatin1String("cut")) {
-        frame.truncate(at(parts[1]));
-    } else if (parts[0] == QLatin1String("byte")) {
-        frame[at(parts[1])] = char(0xFF);
-    } else if (parts[0] == QLatin1String("u32")) {
-        const quint32 v = parts[2].toUInt();
-        std::memcpy(frame.data() + at(parts[1]), &v, 4);
-    } else if (parts[0] == QLatin1String("max")) {
-        decoder.setMaxFrameBytes(parts[1].toInt());
+    bool waits = false; // a frame cut short is not refused: its bytes may still come
+    for (const QString &change : spoil.split(QLatin1Char(';'))) {
+        const QStringList parts = change.split(QLatin1Char(':'));
+        auto at = [&](const QString &s) { const int i = s.toInt(); return i < 0 ? frame.size() + i : i; };
+        if (parts[0] == QLatin1String("cut")) {
+            frame.truncate(at(parts[1]));
+            waits = at(parts[1]) < 40 || spoil == change;
+        } else if (parts[0] == QLatin1String("byte")) {
+            frame[at(parts[1])] = char(0xFF);
+        } else if (parts[0] == QLatin1String("u32")) {
+            const quint32 v = parts[2].toUInt();
+            std::memcpy(frame.data() + at(parts[1]), &v, 4);
+        } else if (parts[0] == QLatin1String("max")) {
+            decoder.setMaxFrameBytes(parts[1].toInt());
+        }
     }
     int taken = 0;
     QVERIFY(!decoder.feed(frame, [&](readerprotocol::Frame &&) { ++taken; }));
     QCOMPARE(taken, 0);
     QVERIFY(!decoder.takeFrame());
+    QCOMPARE(decoder.hasFailed(), !waits);
 
     // The unspoilt frame passes, so that each row above fails for its own reason.
     readerprotocol::FrameDecoder clean;

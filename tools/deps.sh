@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev
+  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev libseccomp-dev
   fonts-ipafont-gothic
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
