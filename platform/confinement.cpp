@@ -3,6 +3,7 @@
 #include <seccomp.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <iconv.h>
@@ -11,6 +12,12 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 namespace confinement {
 namespace {
@@ -27,10 +34,21 @@ void allow(scmp_filter_ctx ctx, int call)
     seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
 }
 
+// The limits and the filter would bind valgrind's own calls too (its log, and the translated code
+// it runs from memory it maps executable), so memcheck checks the reader unconfined.
+bool underValgrind()
+{
+    return RUNNING_ON_VALGRIND;
+}
+
 } // namespace
 
 void setHardLimits()
 {
+    if (underValgrind())
+        return;
+    // A write to a file (standard error sent to one) then fails rather than ending the reader.
+    std::signal(SIGXFSZ, SIG_IGN);
     pinLimit(RLIMIT_FSIZE, 0);
     pinLimit(RLIMIT_NPROC, 0);
     pinLimit(RLIMIT_CORE, 0);
@@ -44,17 +62,24 @@ void setHardLimits()
     }
 }
 
+iconv_t keptConverters[3];
+
 void preloadConverters()
 {
     // Jet 4 text is UCS-2, which glibc converts without a module, but its module list is read
     // on first use. Jet 3 files are read as code page 932 (Japanese) or 1252; the converters stay
     // loaded while these descriptors are open, which is the whole run.
+    int i = 0;
     for (const char *from : {"UCS-2LE", "CP932", "CP1252"})
-        ::iconv_open("UTF-8", from);
+        keptConverters[i++] = ::iconv_open("UTF-8", from);
 }
 
 bool confine()
 {
+    if (underValgrind()) {
+        std::fputs("pipe-mdb-reader: under valgrind; reading unconfined\n", stderr);
+        return false;
+    }
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         std::fputs("pipe-mdb-reader: no_new_privs is not available; reading unconfined\n", stderr);
         return false;
