@@ -7,14 +7,15 @@
 # The working corpus and every crash, timeout or out-of-memory input go to fuzz/corpus-work/,
 # which is not committed; move the inputs worth keeping to fuzz/regressions/.
 set -euo pipefail
-target=${1:?usage: fuzz/run.sh fuzz_mdb|fuzz_csv SECONDS}
-seconds=${2:?usage: fuzz/run.sh fuzz_mdb|fuzz_csv SECONDS}
+target=${1:?usage: fuzz/run.sh fuzz_mdb|fuzz_csv|fuzz_frames SECONDS}
+seconds=${2:?usage: fuzz/run.sh fuzz_mdb|fuzz_csv|fuzz_frames SECONDS}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PIPE_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${PIPE_FUZZ_JOBS:-1}
 case $target in
   fuzz_mdb) kind=mdb ;;
   fuzz_csv) kind=csv ;;
+  fuzz_frames) kind=frames ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 
@@ -29,6 +30,7 @@ artifacts=$work/artifacts-$target
 seeds=$work/seeds
 mkdir -p "$corpus" "$artifacts"
 "$build/make_seeds" "$seeds"
+mkdir -p "$seeds/$kind" # no generated seeds for frames: the kept inputs are the seeds
 # The seeds: our writer's files, the regressions kept so far, and for the database real Access
 # files (never committed) and for CSV the tables the sample database is built from.
 extra=()

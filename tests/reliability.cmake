@@ -25,3 +25,11 @@ target_include_directories(pipe-mdb-reader-probe PRIVATE ${CMAKE_CURRENT_LIST_DI
 target_link_libraries(pipe-mdb-reader-probe PRIVATE pipe_mdb pipe_confinement)
 pipe_add_test(tst_confinement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_confinement.cpp LIBS pipe_mdb)
 add_dependencies(tst_confinement pipe-mdb-reader-probe)
+
+# The fuzz targets build (a clang project of its own, fuzz/) and run clean for a few seconds each.
+# Not in the sanitizer build: the targets carry their own sanitizers, and once is enough.
+find_program(PIPE_CLANGXX clang++)
+if(PIPE_CLANGXX AND NOT PIPE_SANITIZE)
+  add_test(NAME fuzz_smoke COMMAND ${CMAKE_SOURCE_DIR}/fuzz/smoke.sh ${CMAKE_BINARY_DIR}/fuzz)
+  set_tests_properties(fuzz_smoke PROPERTIES TIMEOUT 1500)
+endif()

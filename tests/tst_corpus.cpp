@@ -10,17 +10,22 @@
 // call the file damaged (or, for reads-*, read it). The ones that return are also read in this
 // process, and the reader must hand the window exactly what was read.
 // CSV inputs are named ok-* (pipe-db accepts them) and bad-* (it refuses them with a line).
+// Frame inputs (the reader's output as the window takes it apart; the first byte picks the piece
+// size, as in fuzz_frames) are named ok-* (whole frames) and bad-* (the window refuses them).
 #include "accessfile.h"
 #include "csv.h"
 #include "databasereader.h"
 #include "diagnostics.h"
 #include "pipedb.h"
+#include "readerprotocol.h"
 #include "readerrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -67,6 +72,8 @@ private slots:
     void databaseInputs();
     void csvInputs_data();
     void csvInputs();
+    void frameInputs_data();
+    void frameInputs();
 };
 
 void TestCorpus::initTestCase()
@@ -164,6 +171,36 @@ void TestCorpus::csvInputs()
         for (const QList<QVariant> &row : std::as_const(table.table.rows))
             QCOMPARE(row.size(), table.table.columns.size());
     }
+}
+
+void TestCorpus::frameInputs_data()
+{
+    QTest::addColumn<QString>("path");
+    addFiles(QStringLiteral("frames"));
+}
+
+void TestCorpus::frameInputs()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    const bool ok = name.startsWith(QLatin1String("ok-"));
+    QVERIFY2(ok || name.startsWith(QLatin1String("bad-")), "unknown kind of input");
+    const QByteArray bytes = contents(path);
+    QVERIFY(!bytes.isEmpty());
+    const qsizetype piece = qsizetype(quint8(bytes[0]) & 0x3f) * 4 + 1;
+    readerprotocol::FrameDecoder decoder;
+    int frames = 0;
+    for (qsizetype at = 1; at < bytes.size() && !decoder.hasFailed();) {
+        const qsizetype n = std::min({piece, decoder.spaceSize(), bytes.size() - at});
+        std::memcpy(decoder.space(), bytes.constData() + at, std::size_t(n));
+        at += n;
+        if (decoder.advance(n) && decoder.takeFrame())
+            ++frames;
+    }
+    // Refused, not merely waiting for bytes that a head promised.
+    QCOMPARE(decoder.hasFailed(), !ok);
+    if (ok)
+        QVERIFY(frames > 0 && !decoder.inFrame());
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)

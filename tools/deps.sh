@@ -12,12 +12,13 @@ run_packages=(
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
 # that need a real screen and a window manager, and the second Japanese font the pages are
-# checked with.
+# checked with; clang and its libFuzzer runtime for the fuzz targets' smoke run.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
   xvfb xauth imagemagick openbox
   fonts-noto-cjk
+  clang libclang-rt-14-dev
 )
 case "${1:-}" in
   "") packages=("${run_packages[@]}") ;;
