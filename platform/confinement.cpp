@@ -52,13 +52,16 @@ void setHardLimits()
     pinLimit(RLIMIT_FSIZE, 0);
     pinLimit(RLIMIT_NPROC, 0);
     pinLimit(RLIMIT_CORE, 0);
-    // The soft limits the window set become the hard ones.
-    for (const int resource : {RLIMIT_CPU, RLIMIT_AS}) {
-        struct rlimit limit;
-        if (::getrlimit(resource, &limit) == 0) {
-            limit.rlim_max = limit.rlim_cur;
-            ::setrlimit(resource, &limit);
-        }
+    // The soft limits the window set become the hard ones; the CPU time keeps one second beyond,
+    // so that running out of it raises SIGXCPU ("time") before the kernel's SIGKILL.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) == 0) {
+        limit.rlim_max = limit.rlim_cur;
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (::getrlimit(RLIMIT_CPU, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur + 1 < limit.rlim_max) {
+        limit.rlim_max = limit.rlim_cur + 1;
+        ::setrlimit(RLIMIT_CPU, &limit);
     }
 }
 
@@ -115,7 +118,7 @@ bool confine()
     // The sanitizers' reports read /proc/self/maps and symbolize through it; a report that cannot
     // name its frames would hide the fault it reports. Read-only, in the sanitizer build alone.
     seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE, O_RDONLY));
-    for (const int call : {SCMP_SYS(readlink), SCMP_SYS(sigaltstack), SCMP_SYS(prctl), SCMP_SYS(sched_getaffinity)})
+    for (const int call : {SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(sigaltstack), SCMP_SYS(prctl), SCMP_SYS(sched_getaffinity)})
         allow(ctx, call);
 #endif
 

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,7 @@ private slots:
     void budgetIsTheWindowsOwn_data();
     void budgetIsTheWindowsOwn();
     void stoppedFromOutside();
+    void childKeepsNothingOfTheWindow();
     void framesSurviveAnySplit();
     void badFrames_data();
     void badFrames();
@@ -616,6 +618,32 @@ void TestReading::stoppedFromOutside()
         QCOMPARE(r->error(t), t == QStringLiteral("エルボ") ? ReadError::TableStopped : ReadError::None);
     QVERIFY(readErrorMessage(ReadError::TableStopped, QByteArray("/x/pipe.mdb"), QStringLiteral("エルボ"))
                 .contains(QStringLiteral("外部から停止")));
+}
+
+void TestReading::childKeepsNothingOfTheWindow()
+{
+    // A descriptor the window holds without close-on-exec does not reach the reader, and what
+    // a hung reader started goes with it when it is stopped.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    const int inherited = ::open("/dev/null", O_RDONLY); // no O_CLOEXEC, on purpose
+    QVERIFY(inherited >= 3);
+    const QString then = QStringLiteral("ls /proc/$$/fd > '%1/fds'; sleep 60 & echo $! > '%1/started'; exec sleep 60")
+                             .arg(dir.path());
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), QString(), then));
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits(1000));
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    ::close(inherited);
+    QCOMPARE(r->error(QStringLiteral("パイプ")), ReadError::Hung);
+
+    const QList<QByteArray> fds = contents(dir.file(QStringLiteral("fds"))).split('\n');
+    QVERIFY(fds.contains("1"));
+    QVERIFY2(!fds.contains(QByteArray::number(inherited)), contents(dir.file(QStringLiteral("fds"))).constData());
+    const QByteArray started = contents(dir.file(QStringLiteral("started"))).trimmed();
+    QVERIFY(!started.isEmpty());
+    // Gone, or a zombie its new parent has yet to reap.
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(started));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(stat) || contents(stat).contains(") Z "), 5000);
 }
 
 void TestReading::framesSurviveAnySplit()
