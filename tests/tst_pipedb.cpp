@@ -154,8 +154,9 @@ jet::Table &tableNamed(QList<jet::Table> &tables, const QString &name)
     return *std::find_if(tables.begin(), tables.end(), [&](const jet::Table &t) { return t.name == name; });
 }
 
-// Files as `pipe-db export` writes them: shortest number texts, fields quoted only when needed,
-// LF line ends. Built back and exported again they must come out byte for byte the same.
+// Files as `pipe-db export` writes them: shortest number texts without E notation, fields quoted
+// only when needed, LF line ends. Built back and exported again they must come out byte for byte
+// the same.
 QHash<QString, QByteArray> roundTripFiles(bool jet3)
 {
     QHash<QString, QByteArray> files;
@@ -164,9 +165,9 @@ QHash<QString, QByteArray> roundTripFiles(bool jet3)
         "Ａ,Ｂ,Ｄ,SGP_t,備考\n"
         "6,1/8,0.1,,\n"
         "8,1/4,0.0000001,-0,\"カンマ, と \"\"引用符\"\"\n改行\"\n"
-        "10,3/8,12345678.9,1E-08," + longText + "\n"
+        "10,3/8,12345678.9,0.00000001," + longText + "\n"
         ",,,,\n"
-        "0015,20x15,-21.75,1E+20," + QByteArray(255, 'z') + "\n"
+        "0015,20x15,-21.75,100000000000000000000," + QByteArray(255, 'z') + "\n"
         "15,1/2,21.7,2.8,溶接式\n";
     files[QStringLiteral("空の表")] = "名前,値\n";
     QByteArray big = "番号,寸法,名称\n";
@@ -199,6 +200,10 @@ private slots:
     void checkDatabase();
     void checkUnreadableFormats_data();
     void checkUnreadableFormats();
+    void aceHeaders_data();
+    void aceHeaders();
+    void damagedFiles_data();
+    void damagedFiles();
     void exportRefusesUsedFolder();
     void exportErrors();
     void bytePaths();
@@ -285,7 +290,10 @@ void TestPipeDb::statedTypesRoundTrip()
         const QString out = dir.filePath(jet3 ? QStringLiteral("out3") : QStringLiteral("out4"));
         const Run r = buildThenExport(in, db, out, jet3 ? QStringList{QStringLiteral("--all"), QStringLiteral("--jet3")} : QStringList{QStringLiteral("--all")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/型.csv"))), QString::fromUtf8(table));
+        // Numbers come back in plain decimals, which a spreadsheet keeps digit for digit.
+        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/型.csv"))),
+                 QString::fromUtf8(table).replace(QStringLiteral("1E-08"), QStringLiteral("0.00000001"))
+                     .replace(QStringLiteral("3.4E+38"), QStringLiteral("34") + QString(37, QLatin1Char('0'))));
         QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/types.csv"))), QString::fromUtf8(types));
     }
 }
@@ -590,31 +598,119 @@ void TestPipeDb::checkDatabase_data()
 void TestPipeDb::checkUnreadableFormats_data()
 {
     QTest::addColumn<QByteArray>("magic");
-    QTest::addColumn<int>("version");
+    QTest::addColumn<quint32>("version");
+    QTest::addColumn<bool>("encrypted");
     QTest::addColumn<QString>("says");
-    QTest::newRow("Access 2007 and later, later than any known") << QByteArray("Standard ACE DB\0", 16) << 7
-                                                                 << QStringLiteral("Access 2007 以降の形式");
-    QTest::newRow("unknown Jet version") << QByteArray("Standard Jet DB\0", 16) << 9 << QStringLiteral("バージョンが不明");
+    const QByteArray ace("Standard ACE DB\0", 16);
+    QTest::newRow("Access 2007 and later, later than any known") << ace << 7u << false << QStringLiteral("Access 2007 以降の形式");
+    QTest::newRow("Access 2010 header, encrypted") << ace << 0x103u << true << QStringLiteral("Access 2007 以降の形式");
+    QTest::newRow("unknown Jet version") << QByteArray("Standard Jet DB\0", 16) << 9u << false << QStringLiteral("バージョンが不明");
+}
+
+// `version` is written over the four bytes at 0x14, as Access 2010 and later fill them.
+static QByteArray withHeader(QByteArray bytes, const QByteArray &magic, quint32 version, bool encrypted)
+{
+    std::memcpy(bytes.data() + 4, magic.constData(), 16);
+    for (int i = 0; i < 4; ++i)
+        bytes[0x14 + i] = char(version >> (8 * i));
+    if (encrypted)
+        bytes[0x3E] = char(bytes[0x3E] ^ 0x5A); // a page key, in the masked part of the header
+    return bytes;
 }
 
 void TestPipeDb::checkUnreadableFormats()
 {
     QFETCH(QByteArray, magic);
-    QFETCH(int, version);
+    QFETCH(quint32, version);
+    QFETCH(bool, encrypted);
     QFETCH(QString, says);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
     QString error;
     QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
-    QByteArray bytes = readFile(db);
-    std::memcpy(bytes.data() + 4, magic.constData(), 16);
-    bytes[0x14] = char(version);
-    writeFile(db, bytes);
+    writeFile(db, withHeader(readFile(db), magic, version, encrypted));
     const Run r = pipeDb({QStringLiteral("check"), db});
     QCOMPARE(r.exitCode, 1);
     const QString said = r.out + r.err;
     QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says) && !said.contains(QStringLiteral("壊れて")),
              qPrintable(said));
+}
+
+// Access 2010 and later fill the bytes after the version byte; libmdb reads the byte alone, and
+// so does pipe-db: check and export find what they find in the same file with a plain header.
+void TestPipeDb::aceHeaders_data()
+{
+    QTest::addColumn<quint32>("version");
+    QTest::newRow("Access 2007 (02 00 00 00)") << 0x2u;
+    QTest::newRow("Access 2010 (03 01 00 00)") << 0x103u;
+    QTest::newRow("Access 2013 (04 01 00 00)") << 0x104u;
+    QTest::newRow("Access 2016 (05 01 00 00)") << 0x105u;
+}
+
+void TestPipeDb::aceHeaders()
+{
+    QFETCH(quint32, version);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.mdb")), ace = dir.filePath(QStringLiteral("ace.accdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(plain, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
+    writeFile(ace, withHeader(readFile(plain), QByteArray("Standard ACE DB\0", 16), version, false));
+
+    Run r = pipeDb({QStringLiteral("check"), ace});
+    QCOMPARE(r.out, ace + QStringLiteral(": 問題は見つかりませんでした\n"));
+    QCOMPARE(r.exitCode, 0);
+    const QString fromPlain = dir.filePath(QStringLiteral("plain")), fromAce = dir.filePath(QStringLiteral("ace"));
+    QCOMPARE(pipeDb({QStringLiteral("export"), plain, QStringLiteral("-o"), fromPlain, QStringLiteral("-q")}).exitCode, 0);
+    r = pipeDb({QStringLiteral("export"), ace, QStringLiteral("-o"), fromAce, QStringLiteral("-q")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList files = QDir(fromPlain).entryList(QDir::Files);
+    QCOMPARE(QDir(fromAce).entryList(QDir::Files), files);
+    for (const QString &f : files)
+        QCOMPARE(readFile(fromAce + QLatin1Char('/') + f), readFile(fromPlain + QLatin1Char('/') + f));
+}
+
+// Files on which libmdb faults or loops: pipe-db reads them through the window's reader child,
+// so each gives its message and the usual exit status, never a crash or a hang, and export
+// leaves no folder behind.
+void TestPipeDb::damagedFiles_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("says");
+    const QString regressions = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/");
+    const QString notDatabase = QStringLiteral("Access のデータベースとして読めません");
+    QTest::newRow("catalogue usage map, Jet 3") << regressions + "crash-catalog-usage-map-jet3.mdb" << notDatabase;
+    QTest::newRow("catalogue usage map, Jet 4") << regressions + "crash-catalog-usage-map-jet4.mdb" << notDatabase;
+    QTest::newRow("value outside its page") << regressions + "crash-value-outside-page-jet4.mdb" << QStringLiteral("は壊れていて読めません");
+    QTest::newRow("damaged usage map, Jet 3") << regressions + "damaged-usage-map-jet3.mdb" << notDatabase;
+    QTest::newRow("damaged usage map, Jet 4") << regressions + "damaged-usage-map-jet4.mdb" << QStringLiteral("は壊れていて読めません");
+    // An Access 97 file cut short and padded to whole pages: libmdb's catalogue read never ends.
+    QTest::newRow("libmdb loops (Jet 3)") << QStringLiteral("cut:" PIPE_SHARED_DIR "/real-mdb/testV1997.mdb")
+                                          << QStringLiteral("読み取りが制限時間またはメモリーの上限を超えました");
+}
+
+void TestPipeDb::damagedFiles()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    if (source.startsWith(QStringLiteral("cut:"))) {
+        const QByteArray whole = readFile(source.mid(4));
+        if (whole.isEmpty())
+            QSKIP("the Access-made sample files are not present");
+        writeFile(db, whole.left(100000) + QByteArray(100352 - 100000, '\0'));
+    } else {
+        QVERIFY(QFile::copy(source, db));
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (const QStringList &args : {QStringList{QStringLiteral("check"), db},
+                                    QStringList{QStringLiteral("export"), db, QStringLiteral("-o"), out}}) {
+        const Run r = pipeDb(args);
+        QCOMPARE(r.exitCode, 1);
+        const QString said = r.out + r.err;
+        QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says), qPrintable(said));
+    }
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestPipeDb::checkDatabase()
@@ -688,7 +784,7 @@ void TestPipeDb::exportErrors()
     QCOMPARE(r.err, empty + QStringLiteral(": エラー: ユーザーのテーブルが一つもないので、書き出すものがありません\n"));
 
     // A file cut short after its catalogue: libmdb prints its own lines ("offset ... is beyond
-    // EOF"); the user sees one line of ours instead.
+    // EOF") in the reader; the user sees one line of ours instead.
     const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
     QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
     const QString cut = dir.filePath(QStringLiteral("cut.mdb"));
@@ -699,8 +795,7 @@ void TestPipeDb::exportErrors()
             args << QStringLiteral("-o") << out;
         r = pipeDb(args);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out + r.err, cut + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）。"
-                                                    "ファイルが途中で切れているようです\n"));
+        QCOMPARE(r.out + r.err, cut + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）\n"));
     }
     QVERIFY(!QFileInfo::exists(out));
 }
@@ -776,6 +871,10 @@ void TestPipeDb::commandLine_data()
     QTest::newRow("missing folder") << QStringList{"build", "/nonexistent/dir", "-o", "/tmp/x.mdb"} << 1
                                     << "/nonexistent/dir: エラー: フォルダーが見つかりません\n";
     QTest::newRow("check, missing file") << QStringList{"check", "/nonexistent/pipe.mdb"} << 1 << "/nonexistent/pipe.mdb: エラー: ファイルが見つかりません\n";
+    // One message, one line: control characters in a path are shown as escapes.
+    QTest::newRow("line break and escape in a path")
+        << QStringList{"check", QString::fromUtf8("/nonexistent/a\nb\x1b[2Jc\u0085d.mdb")} << 1
+        << "/nonexistent/a\\x0Ab\\x1B[2Jc\\xC2\\x85d.mdb: エラー: ファイルが見つかりません\n";
 }
 
 void TestPipeDb::commandLine()

@@ -315,10 +315,17 @@ void TestReading::formats_data()
     const QByteArray jetName("Standard Jet DB\0", 16), aceName("Standard ACE DB\0", 16);
     QTest::newRow("Access 2007 (ACE 12)") << 2u << aceName << false << int(ReadError::None);
     QTest::newRow("Access 2019 (ACE 17)") << 6u << aceName << false << int(ReadError::None);
+    // From Access 2010 on, the bytes after the version byte are set too; libmdb reads one byte.
+    QTest::newRow("Access 2010 header (03 01 00 00)") << 0x103u << aceName << false << int(ReadError::None);
+    QTest::newRow("Access 2013 header (04 01 00 00)") << 0x104u << aceName << false << int(ReadError::None);
+    QTest::newRow("Access 2016 header (05 01 00 00)") << 0x105u << aceName << false << int(ReadError::None);
     QTest::newRow("ACE, encrypted") << 2u << aceName << true << int(ReadError::NewerFormat);
+    QTest::newRow("Access 2010 header, encrypted") << 0x103u << aceName << true << int(ReadError::NewerFormat);
     QTest::newRow("ACE, a later version") << 7u << aceName << false << int(ReadError::NewerFormat);
+    QTest::newRow("ACE, a later version, bytes after it set") << 0x107u << aceName << false << int(ReadError::NewerFormat);
     QTest::newRow("Jet, version 9") << 9u << jetName << false << int(ReadError::UnknownVersion);
-    QTest::newRow("Jet, version 0x100") << 0x100u << jetName << false << int(ReadError::UnknownVersion);
+    // Version byte 0 is Jet 3 to libmdb, whose 2 KiB pages do not fit this Jet 4 file.
+    QTest::newRow("Jet, version 0x100") << 0x100u << jetName << false << int(ReadError::NotDatabase);
     QTest::newRow("Jet 4, encrypted") << 1u << jetName << true << int(ReadError::NotDatabase);
     // Without the format's name at the start, nothing says that this is an Access file at all.
     QTest::newRow("no name, version 9") << 9u << QByteArray(16, 'x') << false << int(ReadError::NotDatabase);
