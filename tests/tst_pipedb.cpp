@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
+#include <iconv.h>
+
 #include <cstring>
 
 #include <fcntl.h>
@@ -211,6 +214,12 @@ private slots:
     void commandLine();
     void sizeOrder_data();
     void sizeOrder();
+    void sizeShape_data();
+    void sizeShape();
+    void spreadsheetDamage();
+    void wrongEncoding_data();
+    void wrongEncoding();
+    void exportKeepsOrNamesEveryValue();
     void parseCsv_data();
     void parseCsv();
 };
@@ -912,6 +921,186 @@ void TestPipeDb::sizeOrder()
     double k = -1;
     QCOMPARE(pipedb::sizeKey(a, b, &k), key >= 0);
     QCOMPARE(k, key);
+}
+
+// Ａ and Ｂ as the sizes are written, and as spreadsheets turn them when they open a CSV file
+// by default: each of those is named with its likely cause.
+void TestPipeDb::sizeShape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fullWidthStrays");
+    QTest::addColumn<QString>("says"); // empty: a nominal size
+    const QString date = QStringLiteral("表計算ソフトが日付に変えた可能性があります。Ａ・Ｂ列を文字列として読み込んでください");
+    QTest::newRow("whole") << "15" << true << QString();
+    QTest::newRow("fraction") << "3/4" << true << QString();
+    QTest::newRow("whole and fraction") << "1 1/4" << true << QString();
+    QTest::newRow("joined by x") << "1 1/4x3/4" << true << QString();
+    QTest::newRow("full-width, joined by ×") << "２０×１５" << false << QString();
+    QTest::newRow("full-width fraction, ideographic space") << "１　１／２" << false << QString();
+    QTest::newRow("LibreOffice, Japanese date") << "1月2日" << true << date;
+    QTest::newRow("LibreOffice, ISO date") << "2026/01/02" << true << date;
+    QTest::newRow("US date") << "1/2/2026" << true << date;
+    QTest::newRow("English date") << "2-Jan" << true << date;
+    QTest::newRow("Gnumeric, 1 1/4 as a decimal") << "1.25" << true
+        << QStringLiteral("表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）。Ａ・Ｂ列を文字列として読み込んでください");
+    QTest::newRow("1/8 as a decimal") << "0.125" << true << QStringLiteral("（もとは「1/8」でしょう）");
+    QTest::newRow("padded") << " 15" << true << QStringLiteral("前後に空白があります");
+    QTest::newRow("padded, ideographic space") << "15　" << true << QStringLiteral("前後に空白があります");
+    QTest::newRow("full-width among half-width") << "１５" << true << QStringLiteral("全角の数字があります");
+    QTest::newRow("not a size") << "half" << true << QStringLiteral("呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません");
+}
+
+void TestPipeDb::sizeShape()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fullWidthStrays);
+    QFETCH(QString, says);
+    const QString found = pipedb::nominalSizeProblem(text, fullWidthStrays);
+    if (says.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.startsWith(QStringLiteral("「%1」").arg(text)) && found.contains(says), qPrintable(found));
+}
+
+// パイプ.csv as LibreOffice Calc saves it after a default import: code page 932, CR LF, Ｂ turned
+// into dates. check names every changed cell at its line; build refuses and writes nothing.
+void TestPipeDb::spreadsheetDamage()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + name));
+    const QString pipes = in + QStringLiteral("/パイプ.csv");
+    QString text = QString::fromUtf8(readFile(pipes));
+    text.replace(QStringLiteral("\n6,1/8,"), QStringLiteral("\n6,1月8日,"))
+        .replace(QStringLiteral("\n15,1/2,"), QStringLiteral("\n15,1月2日,"))
+        .replace(QStringLiteral("\n32,1 1/4,"), QStringLiteral("\n32,1.25,"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QFile::remove(pipes);
+    QByteArray cp932;
+    {
+        const iconv_t cd = iconv_open("CP932", "UTF-8");
+        QVERIFY(cd != iconv_t(-1));
+        QByteArray utf8 = text.toUtf8();
+        cp932.resize(utf8.size() * 2);
+        char *i = utf8.data(), *o = cp932.data();
+        size_t il = size_t(utf8.size()), ol = size_t(cp932.size());
+        QVERIFY(iconv(cd, &i, &il, &o, &ol) != size_t(-1));
+        cp932.truncate(cp932.size() - qsizetype(ol));
+        iconv_close(cd);
+    }
+    writeFile(pipes, cp932);
+
+    Run r = pipeDb({QStringLiteral("check"), in});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":2: 警告: 列「Ｂ」: 「1月8日」は呼び径の形ではありません。表計算ソフトが日付に変えた可能性があります。"
+                                                   "Ａ・Ｂ列を文字列として読み込んでください\n")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":5: 警告: 列「Ｂ」: 「1月2日」")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":8: 警告: 列「Ｂ」: 「1.25」は呼び径の形ではありません。表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.endsWith(in + QStringLiteral(": 問題が 3 件あります\n")), qPrintable(r.out));
+
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), db, QStringLiteral("-q")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count(QStringLiteral(": エラー: 列「Ｂ」: ")), 3);
+    QVERIFY(!QFileInfo::exists(db));
+}
+
+// A file saved in an encoding pipe-db does not read: one error that names the encoding, instead
+// of advice for every column that no longer reads as numbers.
+void TestPipeDb::wrongEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP");
+    QTest::newRow("UTF-16 with a byte order mark") << QByteArray("UTF-16");
+}
+
+void TestPipeDb::wrongEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + name));
+    const QString pipes = in + QStringLiteral("/パイプ.csv");
+    QByteArray utf8 = readFile(pipes), converted(utf8.size() * 4, '\0');
+    const iconv_t cd = iconv_open(encoding.constData(), "UTF-8");
+    QVERIFY(cd != iconv_t(-1));
+    char *i = utf8.data(), *o = converted.data();
+    size_t il = size_t(utf8.size()), ol = size_t(converted.size());
+    QVERIFY(iconv(cd, &i, &il, &o, &ol) != size_t(-1));
+    iconv_close(cd);
+    converted.truncate(converted.size() - qsizetype(ol));
+    QFile::remove(pipes);
+    writeFile(pipes, converted);
+
+    const Run r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), dir.filePath(QStringLiteral("pipe.mdb")), QStringLiteral("-q")});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList errors = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("エラー"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(pipes + QStringLiteral(":1: エラー: ")) && errors.first().contains(QString::fromLatin1(encoding))
+                 && errors.first().contains(QStringLiteral("「Ａ」「Ｂ」")),
+             qPrintable(r.err));
+}
+
+// A Large Number column keeps its integers; a column whose values cannot be written is named by
+// its Access type with what is lost; Access's own MSys tables stay out, so that build --all takes
+// the folder back.
+void TestPipeDb::exportKeepsOrNamesEveryValue()
+{
+    QTemporaryDir dir;
+    // Our writer makes no Large Number column: write Currency (the same eight bytes, an integer
+    // as stored) and Double with the same bits, and change the type code where the two differ.
+    const qint64 big = 9007199254740993; // 2^53 + 1: a double would round it
+    const auto tables = [&](jet::ColumnType type) {
+        jet::Table t;
+        t.name = QStringLiteral("大きな数");
+        t.columns = {{QStringLiteral("名"), jet::ColumnType::Text}, {QStringLiteral("値"), type}};
+        for (qint64 v : {big, qint64(123)})
+            t.rows << QList<QVariant>{QStringLiteral("n%1").arg(v),
+                                       type == jet::ColumnType::Currency ? QVariant(v) : QVariant(std::bit_cast<double>(v))};
+        jet::Table system = t;
+        system.name = QStringLiteral("XSysCompactError");
+        return QList<jet::Table>{t, system};
+    };
+    const QString currency = dir.filePath(QStringLiteral("c.mdb")), dbl = dir.filePath(QStringLiteral("d.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(currency, tables(jet::ColumnType::Currency), jet::WriteOptions(), &error), qPrintable(error));
+    QVERIFY2(jet::writeDatabase(dbl, tables(jet::ColumnType::Double), jet::WriteOptions(), &error), qPrintable(error));
+    QByteArray bytes = readFile(currency);
+    const QByteArray other = readFile(dbl);
+    QCOMPARE(bytes.size(), other.size());
+    int changed = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != other[i] && bytes[i] == 0x05 && other[i] == 0x07 && ++changed)
+            bytes[i] = 0x13;
+    QCOMPARE(changed, 2); // one column in each table
+    // Our writer refuses MSys names too: rename the second table where its name is stored.
+    QByteArray wide;
+    for (char c : QByteArray("XSys"))
+        if (c)
+            wide += QByteArray(1, c) + '\0';
+    qsizetype renamed = 0;
+    for (const QByteArray &pattern : {QByteArray("XSysCompactError"), wide})
+        for (qsizetype at = bytes.indexOf(pattern); at >= 0; at = bytes.indexOf(pattern, at + 1), ++renamed)
+            bytes[at] = 'M';
+    QVERIFY(renamed > 0);
+    const QString db = dir.filePath(QStringLiteral("big.mdb"));
+    writeFile(db, bytes);
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    Run r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(readFile(out + QStringLiteral("/大きな数.csv")), QByteArray("名,値\nn9007199254740993,9007199254740993\nn123,123\n"));
+    QVERIFY2(r.err.contains(db + QStringLiteral(": 大きな数.値: 警告: 「長整数 (大)」の列は整数のまま書き出し")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(db + QStringLiteral(": MSysCompactError: 注: Access のシステム テーブルなので書き出しません")), qPrintable(r.err));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QStringLiteral("types.csv"), QStringLiteral("大きな数.csv")}));
+    r = pipeDb({QStringLiteral("build"), out, QStringLiteral("--all"), QStringLiteral("-o"), dir.filePath(QStringLiteral("again.mdb"))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 }
 
 void TestPipeDb::parseCsv_data()

@@ -143,8 +143,8 @@ QString decodedAs(const char *encoding, const QByteArray &data)
     return QString::fromUtf8(out);
 }
 
-// When the header names none of the columns it should but would in another encoding: that
-// encoding's name, and the names it gives. A file read in the wrong encoding is one mistake, to be
+// When the header would name more of the expected columns in another encoding: that encoding's
+// name, and the first names it gives. A file read in the wrong encoding is one mistake, to be
 // named once, not a slip in every column.
 QString otherEncoding(const QString &table, const QByteArray &data, const QStringList &header, const ColumnTypes &types,
                       QStringList *names)
@@ -156,18 +156,25 @@ QString otherEncoding(const QString &table, const QByteArray &data, const QStrin
     const auto matches = [&](const QStringList &fields) {
         return std::count_if(fields.cbegin(), fields.cend(), [&](const QString &f) { return expected.contains(f.trimmed()); });
     };
-    if (expected.isEmpty() || matches(header) > 0)
+    // ASCII names read the same in every encoding: another encoding must name more of them.
+    const qsizetype here = matches(header);
+    if (expected.isEmpty() || (!header.isEmpty() && here == header.size()))
         return {};
     // The first line, as far as it is one in each of the encodings tried.
     const bool wide = data.left(256).contains('\0'); // UTF-16: every ASCII character has a zero byte
     const QByteArray head = wide ? data.left(4096) : data.left(data.indexOf('\n') < 0 ? data.size() : data.indexOf('\n'));
+    // A file that did not read at all must read whole in the other encoding, and in one that the
+    // reading did not try already.
+    const bool unread = header.isEmpty();
     for (const char *encoding : {"UTF-8", "CP932", "EUC-JP", "UTF-16"}) {
-        QString text = decodedAs(encoding, wide ? head.left(head.size() & ~qsizetype(1)) : head);
+        if (unread && (qstrcmp(encoding, "UTF-8") == 0 || qstrcmp(encoding, "CP932") == 0))
+            continue;
+        QString text = decodedAs(encoding, unread ? data : wide ? head.left(head.size() & ~qsizetype(1)) : head);
         if (text.isNull())
             continue;
         text = text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0xFEFF)).remove(QLatin1Char('\r'));
         const QStringList fields = text.split(QLatin1Char(wide && text.contains(QLatin1Char('\t')) ? '\t' : ','));
-        if (fields != header && matches(fields) > 0) {
+        if (fields != header && matches(fields) > here) {
             *names = fields.mid(0, 3);
             return QString::fromLatin1(encoding);
         }
@@ -196,7 +203,13 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
     csv::ParseError parseError;
     csv::Encoding encoding = csv::Encoding::Utf8;
     if (!csv::parse(data, &records, &parseError, &encoding)) {
-        d->error(csvPlace(path, parseError.line), parseError.message);
+        QStringList namesThere;
+        if (const QString other = otherEncoding(tableName, data, {}, types, &namesThere); !other.isEmpty())
+            d->error(csvPlace(path, 1), QStringLiteral("このファイルは %1 で書かれているようです（%1 として読むと 1 行目が「%2」となります）。"
+                                                       "UTF-8 か CP932（Shift_JIS）で保存し直してください")
+                                            .arg(other, namesThere.join(QStringLiteral("」「"))));
+        else
+            d->error(csvPlace(path, parseError.line), parseError.message);
         return false;
     }
     if (records.isEmpty()) {
