@@ -321,17 +321,38 @@ ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
     }
     if (const QString prefix = columnsRequest(QString()); name.startsWith(prefix)) {
         QList<ColumnInfo> columns;
-        if (const ReadError e = readColumns(name.mid(prefix.size()), &columns); e != ReadError::None)
+        qint64 rows = 0;
+        if (const ReadError e = readColumns(name.mid(prefix.size()), &columns, &rows); e != ReadError::None)
             return e;
-        CompactTableBuilder builder({QStringLiteral("column"), QStringLiteral("type"), QStringLiteral("size")});
+        CompactTableBuilder builder({QStringLiteral("column"), QStringLiteral("type"), QStringLiteral("size"), QStringLiteral("rows")});
         for (const ColumnInfo &c : std::as_const(columns)) {
             builder.append(c.name);
             builder.append(QString::number(c.type));
             builder.append(QString::number(c.size));
+            builder.append(QString::number(rows));
         }
         *out = builder.take();
         return ReadError::None;
     }
+    if (const QString prefix = QStringLiteral("\x01rows\x01"); name.startsWith(prefix)) {
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('\x01'));
+        bool firstOk = false, countOk = false;
+        const qint64 first = parts.value(0).toLongLong(&firstOk);
+        const qint64 count = parts.value(1).toLongLong(&countOk);
+        if (parts.size() < 3 || !firstOk || !countOk || first < 0)
+            return ReadError::TableMissing;
+        return readRows(parts.mid(2).join(QLatin1Char('\x01')), first, count, out);
+    }
+    return readRows(name, 0, -1, out);
+}
+
+QString AccessFile::rowsRequest(const QString &table, qint64 first, qint64 count)
+{
+    return QStringLiteral("\x01rows\x01%1\x01%2\x01").arg(first).arg(count) + table;
+}
+
+ReadError AccessFile::readRows(const QString &name, qint64 first, qint64 count, CompactTable *out) const
+{
     MdbHandle *mdb = handle(m_mdb);
     const QByteArray wanted = name.toUtf8();
     MdbCatalogEntry *entry = nullptr;
@@ -356,6 +377,12 @@ ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
         return ReadError::TableDamaged;
     }
 
+    // Rows before `first` are passed over unbound: libmdb then turns no value into text.
+    mdb_rewind_table(table);
+    qint64 skipped = 0;
+    while (skipped < first && mdb_fetch_row(table))
+        ++skipped;
+
     const unsigned ncols = table->num_cols;
     QStringList columns;
     std::vector<MdbColumn *> cols(ncols);
@@ -370,18 +397,18 @@ ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
         mdb_bind_column(table, int(c) + 1, buffers[c].data(), &lengths[c]);
     }
 
-    CompactTableBuilder builder(columns, qsizetype(table->num_rows));
-    mdb_rewind_table(table);
+    const qint64 expected = std::max<qint64>(0, qint64(table->num_rows) - first);
+    CompactTableBuilder builder(columns, qsizetype(count < 0 ? expected : std::min(count, expected)));
     bool damagedRow = false;
-    unsigned rows = 0;
-    while (!damagedRow && mdb_fetch_row(table)) {
+    qint64 rows = 0;
+    while (!damagedRow && (count < 0 || rows < count) && mdb_fetch_row(table)) {
         for (unsigned c = 0; c < ncols && !damagedRow; ++c)
             damagedRow = !appendCell(builder, mdb, cols[c], buffers[c].data(), lengths[c]);
         ++rows;
     }
     // Fewer rows than the table definition counts means pages are missing: a cut-short file
     // would otherwise show some sizes silently absent.
-    const bool shortOfRows = rows < table->num_rows;
+    const bool shortOfRows = skipped < first || (count < 0 ? rows < expected : rows < count);
     mdb_free_tabledef(table);
     if (shortOfRows || damagedRow || !builder.isValid())
         return ReadError::TableDamaged;
@@ -406,7 +433,7 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     return error;
 }
 
-ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) const
+ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out, qint64 *rowCount) const
 {
     MdbHandle *mdb = handle(m_mdb);
     const QByteArray wanted = name.toUtf8();
@@ -425,6 +452,8 @@ ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) c
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
             *out << ColumnInfo{QString::fromUtf8(col->name), col->col_type, col->col_size};
         }
+        if (rowCount)
+            *rowCount = qint64(table->num_rows);
         mdb_free_tabledef(table);
         return ReadError::None;
     }

@@ -42,17 +42,21 @@ public:
                       // 18 attachment or multi-valued, 19 Large Number
         int size = 0; // bytes in the row; for Text, the column's length in bytes
     };
-    ReadError readColumns(const QString &name, QList<ColumnInfo> *out) const;
+    ReadError readColumns(const QString &name, QList<ColumnInfo> *out, qint64 *rowCount = nullptr) const;
 
     // What readTable answers besides tables, for callers that reach the file only through
     // pipe-mdb-reader. Jet allows no control characters in names, so no table is called so.
     // The catalogue: per user table its name and the Jet version (3 or 4). A table's columns:
-    // per column its name, type code and size, as ColumnInfo holds them.
+    // per column its name, type code and size, as ColumnInfo holds them, and the table's row
+    // count. A table's rows from `first`, `count` of them (all the rest when negative), so that
+    // a large table can be taken in parts.
     static const QString catalogueRequest;
     static QString columnsRequest(const QString &table);
+    static QString rowsRequest(const QString &table, qint64 first, qint64 count);
 
 private:
     explicit AccessFile(void *handle) : m_mdb(handle) {}
+    ReadError readRows(const QString &name, qint64 first, qint64 count, CompactTable *out) const;
     static std::unique_ptr<AccessFile> adopt(void *handle, bool newerFormat, ReadError *error);
     void *m_mdb; // MdbHandle, kept out of this header (libmdb's header needs glib first)
 };

@@ -117,6 +117,7 @@ private slots:
     void formats_data();
     void formats();
     void missingTableFailsOnlyThatTable();
+    void makeUpAndParts();
     void collectsWithoutTheEventLoop();
     void bytePaths_data();
     void bytePaths();
@@ -350,6 +351,51 @@ void TestReading::formats()
         QVERIFY(message.contains(QStringLiteral("Access 2007 以降の形式")));
     if (error == int(ReadError::NewerFormat) || error == int(ReadError::UnknownVersion))
         QVERIFY(!message.contains(QStringLiteral("壊れて")));
+}
+
+// Besides tables, the reader answers what pipe-db asks: the catalogue, a table's columns with
+// its row count, and a table in parts that together are the whole, a part short of rows being
+// damage rather than a quietly shorter table.
+void TestReading::makeUpAndParts()
+{
+    WorkDir dir;
+    const QString path = dir.file(QStringLiteral("pipe.mdb"));
+    QVERIFY(write(path, pipeTables(7)));
+    const QString table = QStringLiteral("エルボ");
+    const QStringList requests{AccessFile::catalogueRequest,
+                               AccessFile::columnsRequest(table),
+                               table,
+                               AccessFile::rowsRequest(table, 0, 3),
+                               AccessFile::rowsRequest(table, 3, 3),
+                               AccessFile::rowsRequest(table, 6, -1),
+                               AccessFile::rowsRequest(table, 5, 3),
+                               AccessFile::rowsRequest(table, 9, -1)};
+    const auto r = readAll(path, requests);
+    for (const QString &q : requests.first(6))
+        QCOMPARE(int(r->error(q)), int(ReadError::None));
+
+    const CompactTable catalogue = r->table(AccessFile::catalogueRequest);
+    QStringList names;
+    for (int row = 0; row < catalogue.rowCount(); ++row) {
+        names << catalogue.text(row, 0);
+        QCOMPARE(catalogue.text(row, 1), QStringLiteral("4"));
+    }
+    QCOMPARE(names, tableNames());
+
+    const CompactTable columns = r->table(AccessFile::columnsRequest(table));
+    const CompactTable whole = r->table(table);
+    QCOMPARE(columns.rowCount(), whole.columnCount());
+    QCOMPARE(columns.text(0, 0), QStringLiteral("Ａ"));
+    QCOMPARE(columns.text(0, 1), QStringLiteral("10")); // Text
+    QCOMPARE(columns.text(2, 1), QStringLiteral("7"));  // Double
+    QCOMPARE(columns.text(0, 3), QStringLiteral("7"));
+
+    QList<QStringList> parts = rowsOf(r->table(AccessFile::rowsRequest(table, 0, 3)));
+    parts += rowsOf(r->table(AccessFile::rowsRequest(table, 3, 3)));
+    parts += rowsOf(r->table(AccessFile::rowsRequest(table, 6, -1)));
+    QCOMPARE(parts, rowsOf(whole));
+    QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 5, 3))), int(ReadError::TableDamaged)); // 2 rows left
+    QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 9, -1))), int(ReadError::TableDamaged)); // past the end
 }
 
 // What the reader has written can be taken at once, before the event loop comes to it: the

@@ -14,6 +14,9 @@
 #include <QStringDecoder>
 
 #include <iconv.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace pipedb {
 namespace {
@@ -50,6 +53,9 @@ bool decodeName(const QByteArray &name, QString *text)
     *text = decoder(name);
     return !decoder.hasError();
 }
+
+// How much of a table export takes from the reader at once: some 30 MB in each process.
+constexpr qint64 cellsPerPart = 4'000'000;
 
 // Access keeps its own tables under these names; build refuses them.
 bool isSystemName(const QString &table)
@@ -424,6 +430,7 @@ struct DatabaseTables {
     QList<QString> read; // names of the tables read below
     QList<CompactTable> data;
     QList<QList<AccessFile::ColumnInfo>> columns;
+    QList<qint64> rowCounts; // as each table's definition counts them
     bool jet4 = true;
 };
 
@@ -478,9 +485,12 @@ QList<AccessFile::ColumnInfo> columnInfos(const CompactTable &t)
     return columns;
 }
 
-// Reads the tables named in `wanted` that the file has (every table when `all`), reporting
-// each one that cannot be read. False when the file or any wanted table could not be read.
-bool readDatabase(const QByteArray &path, const QStringList &wanted, bool all, bool withColumns, DatabaseTables *out,
+// Reads the tables named in `wanted` that the file has, or with `all` the make-up (columns and
+// types) of every user table and, with `rows`, their rows too; reports each table that cannot be
+// read. False when the file or any table could not be read.
+enum class ReadRows { No, Yes };
+
+bool readDatabase(const QByteArray &path, const QStringList &wanted, bool all, ReadRows rows, DatabaseTables *out,
                   Diagnostics *d)
 {
     QList<ReadResult> early;
@@ -497,20 +507,20 @@ bool readDatabase(const QByteArray &path, const QStringList &wanted, bool all, b
                 continue;
             }
             names << name;
-            requests << name;
-            if (withColumns)
-                requests << AccessFile::columnsRequest(name);
+            if (rows == ReadRows::Yes)
+                requests << name;
+            requests << AccessFile::columnsRequest(name);
         }
         results = readGuarded(path, requests);
     } else {
         names = wanted;
         results = early;
     }
-    const int step = all && withColumns ? 2 : 1;
+    const int step = all ? (rows == ReadRows::Yes ? 2 : 1) : 1;
     bool ok = true;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const ReadResult &data = results[i * step];
-        const ReadResult columns = step == 2 ? results[i * step + 1] : ReadResult();
+        const ReadResult data = all && rows == ReadRows::No ? ReadResult() : results[i * step];
+        const ReadResult columns = all ? results[i * step + step - 1] : ReadResult();
         if (data.error == ReadError::TableMissing && !all)
             continue;
         const ReadError error = data.error != ReadError::None ? data.error : columns.error;
@@ -522,6 +532,7 @@ bool readDatabase(const QByteArray &path, const QStringList &wanted, bool all, b
         out->read << names[i];
         out->data << data.table;
         out->columns << columnInfos(columns.table);
+        out->rowCounts << (columns.table.rowCount() > 0 ? columns.table.text(0, 3).toLongLong() : 0);
     }
     return ok;
 }
@@ -584,8 +595,10 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
 
 bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOptions &options, Diagnostics *d)
 {
+    // First the make-up of every table; the rows follow one table at a time, each written out
+    // and let go before the next is read.
     DatabaseTables db;
-    if (!readDatabase(database, {}, true, true, &db, d))
+    if (!readDatabase(database, {}, true, ReadRows::No, &db, d))
         return false;
     const QString dbShown = shown(database);
     if (db.read.isEmpty()) {
@@ -600,6 +613,7 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
     }
 
     const QString dirShown = shown(dir);
+    bool created = false;
     if (files::exists(dir)) {
         QList<QByteArray> names;
         QString error;
@@ -628,74 +642,131 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
             d->error(dirShown, QStringLiteral("フォルダーを作れません（%1）").arg(error));
             return false;
         }
+        created = true;
     }
+    // Nothing written means no folder either, when this run made it.
+    const auto giveUp = [&] {
+        if (created)
+            ::rmdir(dir.constData());
+        return false;
+    };
 
     const QByteArray bom = options.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     jet::WriteOptions buildDefaults;
     buildDefaults.codePage = 932;
-    QList<files::Output> outputs;
+    std::vector<std::unique_ptr<files::PendingFile>> pending;
     QList<int> rowCounts;
     QByteArray typeFile = bom + typeFileHeader();
+    QString error;
     for (qsizetype i = 0; i < db.read.size(); ++i) {
-        const CompactTable &data = db.data[i];
         const QString &table = db.read[i];
+        const QString where = QStringLiteral("%1: %2").arg(dbShown, table);
         const QList<AccessFile::ColumnInfo> &infos = db.columns[i];
+        // A part of a table at a time, by a reader of its own, so that memory stays the same
+        // whatever the number of rows; the last part runs to the end, however many rows it has.
+        const qint64 partRows = std::max<qint64>(1000, cellsPerPart / std::max<qsizetype>(1, infos.size()));
+        qint64 first = 0;
+        CompactTable data;
+        const auto readPart = [&] {
+            const bool last = first + partRows >= db.rowCounts[i];
+            const ReadResult read = readGuarded(database, {AccessFile::rowsRequest(table, first, last ? -1 : partRows)}).first();
+            if (read.error != ReadError::None) {
+                d->error(dbShown, readErrorToolText(read.error, table));
+                return false;
+            }
+            data = read.table;
+            first += data.rowCount();
+            return true;
+        };
+        if (!readPart())
+            return giveUp();
+
+        // What export writes, build --all must take back: a table it would refuse stays in the
+        // database, named, rather than leaving a folder that cannot be built.
+        QString refusal = jet::nameProblem(table, buildDefaults);
         QByteArray typeLines;
-        ColumnTypes types;
+        QList<TypeSpec> specs;
         QList<bool> kept, numeric;
+        QSet<QString> seen;
         for (int c = 0; c < data.columnCount(); ++c) {
-            const AccessFile::ColumnInfo info = infos.value(c, AccessFile::ColumnInfo{data.columns()[c], 0x0A, 510});
+            const QString &name = data.columns()[c];
+            const AccessFile::ColumnInfo info = infos.value(c, AccessFile::ColumnInfo{name, 0x0A, 510});
             QString note;
             bool valuesKept = true;
             const TypeSpec spec = typeOfJetColumn(info.type, info.size, db.jet4, &note, &valuesKept);
             if (!note.isEmpty())
-                d->warning(QStringLiteral("%1: %2.%3").arg(dbShown, table, info.name), note);
-            typeLines += csv::formatRecord({table, data.columns()[c], typeName(spec)});
-            types.insert(data.columns()[c], spec);
+                d->warning(QStringLiteral("%1.%2").arg(where, name), note);
+            typeLines += csv::formatRecord({table, name, typeName(spec)});
+            specs << spec;
             kept << valuesKept;
             numeric << (spec.type == jet::ColumnType::Double || spec.type == jet::ColumnType::Single);
-        }
-        QByteArray content = bom + csv::formatRecord(data.columns());
-        QStringList fields(data.columnCount());
-        for (int r = 0; r < data.rowCount(); ++r) {
-            for (int c = 0; c < data.columnCount(); ++c) {
-                const QString text = kept[c] ? data.text(r, c) : QString();
-                fields[c] = numeric[c] ? plainDecimal(text) : text;
+            if (refusal.isEmpty()) {
+                if (const QString why = jet::nameProblem(name, buildDefaults); !why.isEmpty())
+                    refusal = QStringLiteral("列名「%1」: %2").arg(name, why);
+                else if (seen.contains(name.toCaseFolded()))
+                    refusal = QStringLiteral("列名「%1」が二つあります（大文字と小文字は区別されません）").arg(name);
             }
-            content += csv::formatRecord(fields);
+            seen.insert(name.toCaseFolded());
         }
-        const QByteArray path = files::join(dir, (table + csvSuffix).toUtf8());
-        // What export writes, build --all must take back: a table it would refuse stays in the
-        // database, named, rather than leaving a folder that cannot be built.
-        QString refusal;
-        Diagnostics trial([&](const Message &m) {
-            if (m.severity == Severity::Error && refusal.isEmpty())
-                refusal = m.text;
-        });
-        CsvTable built;
-        if (!tableFromCsv(table, shown(path), content, buildDefaults, types, &built, &trial)) {
-            d->warning(QStringLiteral("%1: %2").arg(dbShown, table),
-                       QStringLiteral("build で読み戻せないので書き出しません（%1）").arg(refusal));
+        auto file = std::make_unique<files::PendingFile>(files::join(dir, (table + csvSuffix).toUtf8()));
+        if (!file->open(&error) || !file->write(bom + csv::formatRecord(data.columns()), &error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return giveUp();
+        }
+        QStringList fields(data.columnCount());
+        qint64 rowsWritten = 0;
+        for (;;) {
+            for (int r = 0; r < data.rowCount() && refusal.isEmpty(); ++r, ++rowsWritten) {
+                for (int c = 0; c < data.columnCount() && refusal.isEmpty(); ++c) {
+                    const QString text = kept[c] ? data.text(r, c) : QString();
+                    fields[c] = numeric[c] ? plainDecimal(text) : text;
+                    QVariant value;
+                    QString why;
+                    if (!convertCell(fields[c], specs[c], buildDefaults, &value, &why))
+                        refusal = QStringLiteral("%1 行目、列「%2」: %3").arg(rowsWritten + 1).arg(data.columns()[c], why);
+                }
+                if (!file->write(csv::formatRecord(fields), &error)) {
+                    d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+                    return giveUp();
+                }
+            }
+            if (!refusal.isEmpty() || first >= db.rowCounts[i] || data.rowCount() == 0)
+                break;
+            data = CompactTable();
+            if (!readPart())
+                return giveUp();
+        }
+        if (!refusal.isEmpty()) {
+            d->warning(where, QStringLiteral("build で読み戻せないので書き出しません（%1）").arg(refusal));
             continue;
         }
-        outputs << files::Output{path, content};
-        rowCounts << data.rowCount();
+        if (!file->close(&error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return giveUp();
+        }
+        pending.push_back(std::move(file));
+        rowCounts << int(rowsWritten);
         typeFile += typeLines;
     }
-    if (outputs.isEmpty()) {
+    if (pending.empty()) {
         d->error(dbShown, QStringLiteral("書き出せるテーブルが一つもありません"));
-        return false;
+        return giveUp();
     }
-    outputs << files::Output{files::join(dir, typeFileName), typeFile};
-    QByteArray failed;
-    QString error;
-    if (!files::writeAll(outputs, &failed, &error)) {
-        d->error(shown(failed), QStringLiteral("書き込めません（%1）").arg(error));
-        return false;
+    auto types = std::make_unique<files::PendingFile>(files::join(dir, typeFileName));
+    if (!types->open(&error) || !types->write(typeFile, &error) || !types->close(&error)) {
+        d->error(shown(types->path()), QStringLiteral("書き込めません（%1）").arg(error));
+        return giveUp();
+    }
+    pending.push_back(std::move(types));
+    for (const auto &file : pending) {
+        if (!file->commit(&error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return false;
+        }
     }
     for (qsizetype i = 0; i < rowCounts.size(); ++i)
-        d->progress(shown(outputs[i].path), QStringLiteral("%1 行を書き出しました").arg(rowCounts[i]));
-    d->progress(shown(outputs.last().path), QStringLiteral("列の型を書き出しました"));
+        d->progress(shown(pending[size_t(i)]->path()), QStringLiteral("%1 行を書き出しました").arg(rowCounts[i]));
+    d->progress(shown(pending.back()->path()), QStringLiteral("列の型を書き出しました"));
     return true;
 }
 
@@ -706,7 +777,7 @@ bool check(const QByteArray &path, const jet::WriteOptions &options, Diagnostics
         return readFolder(path, options, false, FolderUse::Check, &tables, d);
     }
     DatabaseTables db;
-    const bool whole = readDatabase(path, schema::tableNames(), false, false, &db, d);
+    const bool whole = readDatabase(path, schema::tableNames(), false, ReadRows::Yes, &db, d);
     if (db.names.isEmpty() && !whole)
         return false;
     checkTableNames(db.names, shown(path), QString(), d);
