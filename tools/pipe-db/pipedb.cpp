@@ -426,8 +426,8 @@ QString formatName(jet::Version version)
 }
 
 struct DatabaseTables {
-    QStringList names;
-    QList<QString> read; // names of the tables read below
+    QStringList names;   // every user table, as the catalogue lists them
+    QList<QString> read; // the tables read below
     QList<CompactTable> data;
     QList<QList<AccessFile::ColumnInfo>> columns;
     QList<qint64> rowCounts; // as each table's definition counts them
@@ -485,54 +485,55 @@ QList<AccessFile::ColumnInfo> columnInfos(const CompactTable &t)
     return columns;
 }
 
-// Reads the tables named in `wanted` that the file has, or with `all` the make-up (columns and
-// types) of every user table and, with `rows`, their rows too; reports each table that cannot be
-// read. False when the file or any table could not be read.
-enum class ReadRows { No, Yes };
-
-bool readDatabase(const QByteArray &path, const QStringList &wanted, bool all, ReadRows rows, DatabaseTables *out,
-                  Diagnostics *d)
+// Reads the tables named in `wanted` that the file has, reporting each one that cannot be read.
+// False when the file or any of them could not be read.
+bool readTables(const QByteArray &path, const QStringList &wanted, DatabaseTables *out, Diagnostics *d)
 {
-    QList<ReadResult> early;
-    // Tables asked for by name come with the catalogue: one reader, one open of the file.
-    if (!readCatalogue(path, all ? QStringList() : wanted, out, &early, d))
-        return false;
-    QStringList names;
     QList<ReadResult> results;
-    if (all) {
-        QStringList requests;
-        for (const QString &name : std::as_const(out->names)) {
-            if (isSystemName(name)) {
-                d->note(QStringLiteral("%1: %2").arg(shown(path), name), QStringLiteral("Access のシステム テーブルなので書き出しません"));
-                continue;
-            }
-            names << name;
-            if (rows == ReadRows::Yes)
-                requests << name;
-            requests << AccessFile::columnsRequest(name);
-        }
-        results = readGuarded(path, requests);
-    } else {
-        names = wanted;
-        results = early;
-    }
-    const int step = all ? (rows == ReadRows::Yes ? 2 : 1) : 1;
+    // They come with the catalogue: one reader, one open of the file.
+    if (!readCatalogue(path, wanted, out, &results, d))
+        return false;
     bool ok = true;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const ReadResult data = all && rows == ReadRows::No ? ReadResult() : results[i * step];
-        const ReadResult columns = all ? results[i * step + step - 1] : ReadResult();
-        if (data.error == ReadError::TableMissing && !all)
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (results[i].error == ReadError::TableMissing)
             continue;
-        const ReadError error = data.error != ReadError::None ? data.error : columns.error;
-        if (error != ReadError::None) {
-            d->error(shown(path), readErrorToolText(error, names[i]));
+        if (results[i].error != ReadError::None) {
+            d->error(shown(path), readErrorToolText(results[i].error, wanted[i]));
             ok = false;
             continue;
         }
-        out->read << names[i];
-        out->data << data.table;
-        out->columns << columnInfos(columns.table);
-        out->rowCounts << (columns.table.rowCount() > 0 ? columns.table.text(0, 3).toLongLong() : 0);
+        out->read << wanted[i];
+        out->data << results[i].table;
+    }
+    return ok;
+}
+
+// The make-up of every user table but Access's own: its columns with their types, and its row
+// count. False, with the error reported, when the file or a table could not be read.
+bool readMakeUp(const QByteArray &path, DatabaseTables *out, Diagnostics *d)
+{
+    QList<ReadResult> unused;
+    if (!readCatalogue(path, {}, out, &unused, d))
+        return false;
+    QStringList requests;
+    for (const QString &name : std::as_const(out->names)) {
+        if (isSystemName(name)) {
+            d->note(QStringLiteral("%1: %2").arg(shown(path), name), QStringLiteral("Access のシステム テーブルなので書き出しません"));
+            continue;
+        }
+        out->read << name;
+        requests << AccessFile::columnsRequest(name);
+    }
+    const QList<ReadResult> results = readGuarded(path, requests);
+    bool ok = true;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const CompactTable &columns = results[i].table;
+        if (results[i].error != ReadError::None) {
+            d->error(shown(path), readErrorToolText(results[i].error, out->read[i]));
+            ok = false;
+        }
+        out->columns << columnInfos(columns);
+        out->rowCounts << (columns.rowCount() > 0 ? columns.text(0, 3).toLongLong() : 0);
     }
     return ok;
 }
@@ -598,7 +599,7 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
     // First the make-up of every table; the rows follow one table at a time, each written out
     // and let go before the next is read.
     DatabaseTables db;
-    if (!readDatabase(database, {}, true, ReadRows::No, &db, d))
+    if (!readMakeUp(database, &db, d))
         return false;
     const QString dbShown = shown(database);
     if (db.read.isEmpty()) {
@@ -777,7 +778,7 @@ bool check(const QByteArray &path, const jet::WriteOptions &options, Diagnostics
         return readFolder(path, options, false, FolderUse::Check, &tables, d);
     }
     DatabaseTables db;
-    const bool whole = readDatabase(path, schema::tableNames(), false, ReadRows::Yes, &db, d);
+    const bool whole = readTables(path, schema::tableNames(), &db, d);
     if (db.names.isEmpty() && !whole)
         return false;
     checkTableNames(db.names, shown(path), QString(), d);
