@@ -118,6 +118,7 @@ private slots:
     void formats();
     void missingTableFailsOnlyThatTable();
     void makeUpAndParts();
+    void everyErrorIsWorded();
     void collectsWithoutTheEventLoop();
     void bytePaths_data();
     void bytePaths();
@@ -396,6 +397,25 @@ void TestReading::makeUpAndParts()
     QCOMPARE(parts, rowsOf(whole));
     QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 5, 3))), int(ReadError::TableDamaged)); // 2 rows left
     QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 9, -1))), int(ReadError::TableDamaged)); // past the end
+}
+
+// Each read error has its words for the window and for pipe-db, with the table where one is
+// meant; a path or table holding "%1" stays as it is.
+void TestReading::everyErrorIsWorded()
+{
+    const QString path = QStringLiteral("/data/%1/pipe.mdb"), table = QStringLiteral("表%2");
+    QCOMPARE(readErrorMessage(ReadError::None, path, table), QString());
+    QCOMPARE(readErrorToolText(ReadError::None, table), QString());
+    for (int e = 1; e <= lastReadError; ++e) {
+        const ReadError error = ReadError(e);
+        const QString window = readErrorMessage(error, path, table), tool = readErrorToolText(error, table);
+        QVERIFY2(!tool.isEmpty() && !QString(tool).remove(table).contains(QLatin1Char('%')), qPrintable(tool));
+        QVERIFY2(!QString(window).remove(table).remove(path).contains(QLatin1Char('%')), qPrintable(window));
+        QVERIFY2(window.endsWith(QStringLiteral("。")) && (error == ReadError::FolderGone || window.contains(path)), qPrintable(window));
+        const bool aboutTable = error == ReadError::TableMissing || error == ReadError::TableDamaged || error == ReadError::TableHung;
+        QCOMPARE(window.contains(table), aboutTable);
+        QCOMPARE(tool.contains(table), aboutTable);
+    }
 }
 
 // What the reader has written can be taken at once, before the event loop comes to it: the
