@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +21,9 @@
 namespace {
 
 MdbHandle *handle(void *p) { return static_cast<MdbHandle *>(p); }
+
+// Access 2016's "Large Number", which libmdb 1.0 has no name for.
+constexpr int bigIntType = 0x13;
 
 // libmdb takes its text decoding and its search path from the environment. None of that may
 // change what the program reads, so clear it before every open.
@@ -61,7 +63,7 @@ bool valueInPage(const MdbHandle *mdb, const MdbColumn *col)
 // stored value and much cheaper. Columns of these types are left unbound.
 bool readFromPage(int type)
 {
-    return type == MDB_DOUBLE || type == MDB_FLOAT || type == MDB_DATETIME || type == MDB_MONEY;
+    return type == MDB_DOUBLE || type == MDB_FLOAT || type == MDB_DATETIME || type == MDB_MONEY || type == bigIntType;
 }
 
 // Appends the cell's text to the table; false when the row is damaged (a value outside its page,
@@ -108,6 +110,16 @@ bool appendCell(CompactTableBuilder &out, MdbHandle *mdb, const MdbColumn *col, 
         out.append(valuetext::fromCurrency(v));
         return true;
     }
+    case bigIntType: {
+        // libmdb 1.0 knows no 64-bit integers and gives an empty text for them.
+        if (len != 8)
+            return false;
+        std::int64_t v;
+        std::memcpy(&v, pg + start, 8);
+        const QByteArray digits = QByteArray::number(qlonglong(v));
+        out.append(digits.constData(), digits.size());
+        return true;
+    }
     case MDB_OLE:
     case MDB_BINARY:
         out.appendNull(); // pictures and raw bytes have no text
@@ -122,8 +134,9 @@ bool appendCell(CompactTableBuilder &out, MdbHandle *mdb, const MdbColumn *col, 
 }
 
 // What the first page says of the format, before libmdb sees the file: 00 01 00 00, then
-// "Standard Jet DB" or "Standard ACE DB", then at 0x14 the version as libmdb reads it (a 32-bit
-// number): 0 Jet 3, 1 Jet 4, 2 to 6 Access 2007 to 2019 (ACE).
+// "Standard Jet DB" or "Standard ACE DB", then at 0x14 the version as libmdb reads it, one byte:
+// 0 Jet 3, 1 Jet 4, 2 to 6 Access 2007 to 2019 (ACE). Access 2010 and later write more into the
+// bytes after it (03 01 00 00), which libmdb ignores and so must we.
 enum class Format { Unrecognised, Jet, Ace, NewerAce, UnknownJet };
 
 Format sniff(QByteArrayView head)
@@ -135,9 +148,7 @@ Format sniff(QByteArrayView head)
     const bool ace = magic == QByteArrayView("Standard ACE DB\0", 16);
     if (!jet && !ace)
         return Format::Unrecognised;
-    quint32 version;
-    std::memcpy(&version, head.data() + 0x14, 4);
-    version = qFromLittleEndian(version);
+    const quint8 version = quint8(head[0x14]);
     if (version <= 1)
         return Format::Jet;
     if (version <= 6)
@@ -288,9 +299,60 @@ QStringList AccessFile::tableNames() const
     return names;
 }
 
+const QString AccessFile::catalogueRequest = QStringLiteral("\x01tables");
+
+QString AccessFile::columnsRequest(const QString &table)
+{
+    return QStringLiteral("\x01columns\x01") + table;
+}
+
 ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
 {
     *out = CompactTable();
+    if (name == catalogueRequest) {
+        CompactTableBuilder builder({QStringLiteral("table"), QStringLiteral("jet")});
+        const QString jet = QString::number(jetVersion());
+        for (const QString &table : tableNames()) {
+            builder.append(table);
+            builder.append(jet);
+        }
+        *out = builder.take();
+        return ReadError::None;
+    }
+    if (const QString prefix = columnsRequest(QString()); name.startsWith(prefix)) {
+        QList<ColumnInfo> columns;
+        qint64 rows = 0;
+        if (const ReadError e = readColumns(name.mid(prefix.size()), &columns, &rows); e != ReadError::None)
+            return e;
+        CompactTableBuilder builder({QStringLiteral("column"), QStringLiteral("type"), QStringLiteral("size"), QStringLiteral("rows")});
+        for (const ColumnInfo &c : std::as_const(columns)) {
+            builder.append(c.name);
+            builder.append(QString::number(c.type));
+            builder.append(QString::number(c.size));
+            builder.append(QString::number(rows));
+        }
+        *out = builder.take();
+        return ReadError::None;
+    }
+    if (const QString prefix = QStringLiteral("\x01rows\x01"); name.startsWith(prefix)) {
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('\x01'));
+        bool firstOk = false, countOk = false;
+        const qint64 first = parts.value(0).toLongLong(&firstOk);
+        const qint64 count = parts.value(1).toLongLong(&countOk);
+        if (parts.size() < 3 || !firstOk || !countOk || first < 0)
+            return ReadError::TableMissing;
+        return readRows(parts.mid(2).join(QLatin1Char('\x01')), first, count, out);
+    }
+    return readRows(name, 0, -1, out);
+}
+
+QString AccessFile::rowsRequest(const QString &table, qint64 first, qint64 count)
+{
+    return QStringLiteral("\x01rows\x01%1\x01%2\x01").arg(first).arg(count) + table;
+}
+
+ReadError AccessFile::readRows(const QString &name, qint64 first, qint64 count, CompactTable *out) const
+{
     MdbHandle *mdb = handle(m_mdb);
     const QByteArray wanted = name.toUtf8();
     MdbCatalogEntry *entry = nullptr;
@@ -315,6 +377,12 @@ ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
         return ReadError::TableDamaged;
     }
 
+    // Rows before `first` are passed over unbound: libmdb then turns no value into text.
+    mdb_rewind_table(table);
+    qint64 skipped = 0;
+    while (skipped < first && mdb_fetch_row(table))
+        ++skipped;
+
     const unsigned ncols = table->num_cols;
     QStringList columns;
     std::vector<MdbColumn *> cols(ncols);
@@ -329,18 +397,18 @@ ReadError AccessFile::readTable(const QString &name, CompactTable *out) const
         mdb_bind_column(table, int(c) + 1, buffers[c].data(), &lengths[c]);
     }
 
-    CompactTableBuilder builder(columns, qsizetype(table->num_rows));
-    mdb_rewind_table(table);
+    const qint64 expected = std::max<qint64>(0, qint64(table->num_rows) - first);
+    CompactTableBuilder builder(columns, qsizetype(count < 0 ? expected : std::min(count, expected)));
     bool damagedRow = false;
-    unsigned rows = 0;
-    while (!damagedRow && mdb_fetch_row(table)) {
+    qint64 rows = 0;
+    while (!damagedRow && (count < 0 || rows < count) && mdb_fetch_row(table)) {
         for (unsigned c = 0; c < ncols && !damagedRow; ++c)
             damagedRow = !appendCell(builder, mdb, cols[c], buffers[c].data(), lengths[c]);
         ++rows;
     }
     // Fewer rows than the table definition counts means pages are missing: a cut-short file
     // would otherwise show some sizes silently absent.
-    const bool shortOfRows = rows < table->num_rows;
+    const bool shortOfRows = skipped < first || (count < 0 ? rows < expected : rows < count);
     mdb_free_tabledef(table);
     if (shortOfRows || damagedRow || !builder.isValid())
         return ReadError::TableDamaged;
@@ -365,7 +433,7 @@ ReadError AccessFile::readTable(const QString &name, TableData *out) const
     return error;
 }
 
-ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) const
+ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out, qint64 *rowCount) const
 {
     MdbHandle *mdb = handle(m_mdb);
     const QByteArray wanted = name.toUtf8();
@@ -384,6 +452,8 @@ ReadError AccessFile::readColumns(const QString &name, QList<ColumnInfo> *out) c
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
             *out << ColumnInfo{QString::fromUtf8(col->name), col->col_type, col->col_size};
         }
+        if (rowCount)
+            *rowCount = qint64(table->num_rows);
         mdb_free_tabledef(table);
         return ReadError::None;
     }

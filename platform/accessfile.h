@@ -1,8 +1,8 @@
 // Reading Access files (Jet 3, Jet 4, and Access 2007 and later as far as libmdb can) through
 // mdbtools' libmdb, in this process.
-// The program itself never calls this on a user's file from the window: libmdb can hang or run
-// out of memory on damaged files, so the window reads through the guarded child process
-// (databasereader.h). The pipe-db tool and the fuzz targets use it directly.
+// Nothing calls this on a user's file but pipe-mdb-reader: libmdb can crash, hang or run out of
+// memory on damaged files, so the window and pipe-db read through that guarded child process
+// (databasereader.h). The fuzz targets use it directly.
 #pragma once
 
 #include "compacttable.h"
@@ -38,13 +38,25 @@ public:
     struct ColumnInfo {
         QString name;
         int type = 0; // Jet's type code: 1 Yes/No, 2 Byte, 3 Integer, 4 Long, 5 Currency, 6 Single,
-                      // 7 Double, 8 Date, 9 Binary, 10 Text, 11 OLE, 12 Memo, 15 GUID, 16 Decimal
+                      // 7 Double, 8 Date, 9 Binary, 10 Text, 11 OLE, 12 Memo, 15 GUID, 16 Decimal,
+                      // 18 attachment or multi-valued, 19 Large Number
         int size = 0; // bytes in the row; for Text, the column's length in bytes
     };
-    ReadError readColumns(const QString &name, QList<ColumnInfo> *out) const;
+    ReadError readColumns(const QString &name, QList<ColumnInfo> *out, qint64 *rowCount = nullptr) const;
+
+    // What readTable answers besides tables, for callers that reach the file only through
+    // pipe-mdb-reader. Jet allows no control characters in names, so no table is called so.
+    // The catalogue: per user table its name and the Jet version (3 or 4). A table's columns:
+    // per column its name, type code and size, as ColumnInfo holds them, and the table's row
+    // count. A table's rows from `first`, `count` of them (all the rest when negative), so that
+    // a large table can be taken in parts.
+    static const QString catalogueRequest;
+    static QString columnsRequest(const QString &table);
+    static QString rowsRequest(const QString &table, qint64 first, qint64 count);
 
 private:
     explicit AccessFile(void *handle) : m_mdb(handle) {}
+    ReadError readRows(const QString &name, qint64 first, qint64 count, CompactTable *out) const;
     static std::unique_ptr<AccessFile> adopt(void *handle, bool newerFormat, ReadError *error);
     void *m_mdb; // MdbHandle, kept out of this header (libmdb's header needs glib first)
 };

@@ -1,5 +1,6 @@
 #include "nativepath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -50,11 +51,17 @@ QString display(const QByteArray &native)
     text.reserve(native.size());
     const auto *p = reinterpret_cast<const unsigned char *>(native.constData());
     const auto *end = p + native.size();
+    const auto escape = [&text](unsigned char byte) {
+        text += QLatin1String("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    };
     while (p < end) {
         const int len = sequenceLength(p, end);
-        if (len == 0) {
-            text += QLatin1String("\\x") + QString::number(*p, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-            ++p;
+        // Control characters too: a line break or an escape sequence in a name would split a
+        // message or take over the terminal.
+        const bool control = (len == 1 && (*p < 0x20 || *p == 0x7F)) || (len == 2 && p[0] == 0xC2 && p[1] < 0xA0);
+        if (len == 0 || control) {
+            for (int i = 0; i < std::max(len, 1); ++i)
+                escape(*p++);
             continue;
         }
         text += QString::fromUtf8(reinterpret_cast<const char *>(p), len);

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <bit>
+#include <iconv.h>
+
 #include <cstring>
 
 #include <fcntl.h>
@@ -154,8 +157,9 @@ jet::Table &tableNamed(QList<jet::Table> &tables, const QString &name)
     return *std::find_if(tables.begin(), tables.end(), [&](const jet::Table &t) { return t.name == name; });
 }
 
-// Files as `pipe-db export` writes them: shortest number texts, fields quoted only when needed,
-// LF line ends. Built back and exported again they must come out byte for byte the same.
+// Files as `pipe-db export` writes them: shortest number texts without E notation, fields quoted
+// only when needed, LF line ends. Built back and exported again they must come out byte for byte
+// the same.
 QHash<QString, QByteArray> roundTripFiles(bool jet3)
 {
     QHash<QString, QByteArray> files;
@@ -164,9 +168,9 @@ QHash<QString, QByteArray> roundTripFiles(bool jet3)
         "Ａ,Ｂ,Ｄ,SGP_t,備考\n"
         "6,1/8,0.1,,\n"
         "8,1/4,0.0000001,-0,\"カンマ, と \"\"引用符\"\"\n改行\"\n"
-        "10,3/8,12345678.9,1E-08," + longText + "\n"
+        "10,3/8,12345678.9,0.00000001," + longText + "\n"
         ",,,,\n"
-        "0015,20x15,-21.75,1E+20," + QByteArray(255, 'z') + "\n"
+        "0015,20x15,-21.75,100000000000000000000," + QByteArray(255, 'z') + "\n"
         "15,1/2,21.7,2.8,溶接式\n";
     files[QStringLiteral("空の表")] = "名前,値\n";
     QByteArray big = "番号,寸法,名称\n";
@@ -199,6 +203,10 @@ private slots:
     void checkDatabase();
     void checkUnreadableFormats_data();
     void checkUnreadableFormats();
+    void aceHeaders_data();
+    void aceHeaders();
+    void damagedFiles_data();
+    void damagedFiles();
     void exportRefusesUsedFolder();
     void exportErrors();
     void bytePaths();
@@ -206,6 +214,12 @@ private slots:
     void commandLine();
     void sizeOrder_data();
     void sizeOrder();
+    void sizeShape_data();
+    void sizeShape();
+    void spreadsheetDamage();
+    void wrongEncoding_data();
+    void wrongEncoding();
+    void exportKeepsOrNamesEveryValue();
     void parseCsv_data();
     void parseCsv();
 };
@@ -285,7 +299,10 @@ void TestPipeDb::statedTypesRoundTrip()
         const QString out = dir.filePath(jet3 ? QStringLiteral("out3") : QStringLiteral("out4"));
         const Run r = buildThenExport(in, db, out, jet3 ? QStringList{QStringLiteral("--all"), QStringLiteral("--jet3")} : QStringList{QStringLiteral("--all")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/型.csv"))), QString::fromUtf8(table));
+        // Numbers come back in plain decimals, which a spreadsheet keeps digit for digit.
+        QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/型.csv"))),
+                 QString::fromUtf8(table).replace(QStringLiteral("1E-08"), QStringLiteral("0.00000001"))
+                     .replace(QStringLiteral("3.4E+38"), QStringLiteral("34") + QString(37, QLatin1Char('0'))));
         QCOMPARE(QString::fromUtf8(readFile(out + QStringLiteral("/types.csv"))), QString::fromUtf8(types));
     }
 }
@@ -590,31 +607,119 @@ void TestPipeDb::checkDatabase_data()
 void TestPipeDb::checkUnreadableFormats_data()
 {
     QTest::addColumn<QByteArray>("magic");
-    QTest::addColumn<int>("version");
+    QTest::addColumn<quint32>("version");
+    QTest::addColumn<bool>("encrypted");
     QTest::addColumn<QString>("says");
-    QTest::newRow("Access 2007 and later, later than any known") << QByteArray("Standard ACE DB\0", 16) << 7
-                                                                 << QStringLiteral("Access 2007 以降の形式");
-    QTest::newRow("unknown Jet version") << QByteArray("Standard Jet DB\0", 16) << 9 << QStringLiteral("バージョンが不明");
+    const QByteArray ace("Standard ACE DB\0", 16);
+    QTest::newRow("Access 2007 and later, later than any known") << ace << 7u << false << QStringLiteral("Access 2007 以降の形式");
+    QTest::newRow("Access 2010 header, encrypted") << ace << 0x103u << true << QStringLiteral("Access 2007 以降の形式");
+    QTest::newRow("unknown Jet version") << QByteArray("Standard Jet DB\0", 16) << 9u << false << QStringLiteral("バージョンが不明");
+}
+
+// `version` is written over the four bytes at 0x14, as Access 2010 and later fill them.
+static QByteArray withHeader(QByteArray bytes, const QByteArray &magic, quint32 version, bool encrypted)
+{
+    std::memcpy(bytes.data() + 4, magic.constData(), 16);
+    for (int i = 0; i < 4; ++i)
+        bytes[0x14 + i] = char(version >> (8 * i));
+    if (encrypted)
+        bytes[0x3E] = char(bytes[0x3E] ^ 0x5A); // a page key, in the masked part of the header
+    return bytes;
 }
 
 void TestPipeDb::checkUnreadableFormats()
 {
     QFETCH(QByteArray, magic);
-    QFETCH(int, version);
+    QFETCH(quint32, version);
+    QFETCH(bool, encrypted);
     QFETCH(QString, says);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
     QString error;
     QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
-    QByteArray bytes = readFile(db);
-    std::memcpy(bytes.data() + 4, magic.constData(), 16);
-    bytes[0x14] = char(version);
-    writeFile(db, bytes);
+    writeFile(db, withHeader(readFile(db), magic, version, encrypted));
     const Run r = pipeDb({QStringLiteral("check"), db});
     QCOMPARE(r.exitCode, 1);
     const QString said = r.out + r.err;
     QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says) && !said.contains(QStringLiteral("壊れて")),
              qPrintable(said));
+}
+
+// Access 2010 and later fill the bytes after the version byte; libmdb reads the byte alone, and
+// so does pipe-db: check and export find what they find in the same file with a plain header.
+void TestPipeDb::aceHeaders_data()
+{
+    QTest::addColumn<quint32>("version");
+    QTest::newRow("Access 2007 (02 00 00 00)") << 0x2u;
+    QTest::newRow("Access 2010 (03 01 00 00)") << 0x103u;
+    QTest::newRow("Access 2013 (04 01 00 00)") << 0x104u;
+    QTest::newRow("Access 2016 (05 01 00 00)") << 0x105u;
+}
+
+void TestPipeDb::aceHeaders()
+{
+    QFETCH(quint32, version);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.mdb")), ace = dir.filePath(QStringLiteral("ace.accdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(plain, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
+    writeFile(ace, withHeader(readFile(plain), QByteArray("Standard ACE DB\0", 16), version, false));
+
+    Run r = pipeDb({QStringLiteral("check"), ace});
+    QCOMPARE(r.out, ace + QStringLiteral(": 問題は見つかりませんでした\n"));
+    QCOMPARE(r.exitCode, 0);
+    const QString fromPlain = dir.filePath(QStringLiteral("plain")), fromAce = dir.filePath(QStringLiteral("ace"));
+    QCOMPARE(pipeDb({QStringLiteral("export"), plain, QStringLiteral("-o"), fromPlain, QStringLiteral("-q")}).exitCode, 0);
+    r = pipeDb({QStringLiteral("export"), ace, QStringLiteral("-o"), fromAce, QStringLiteral("-q")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList files = QDir(fromPlain).entryList(QDir::Files);
+    QCOMPARE(QDir(fromAce).entryList(QDir::Files), files);
+    for (const QString &f : files)
+        QCOMPARE(readFile(fromAce + QLatin1Char('/') + f), readFile(fromPlain + QLatin1Char('/') + f));
+}
+
+// Files on which libmdb faults or loops: pipe-db reads them through the window's reader child,
+// so each gives its message and the usual exit status, never a crash or a hang, and export
+// leaves no folder behind.
+void TestPipeDb::damagedFiles_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("says");
+    const QString regressions = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/");
+    const QString notDatabase = QStringLiteral("Access のデータベースとして読めません");
+    QTest::newRow("catalogue usage map, Jet 3") << regressions + "crash-catalog-usage-map-jet3.mdb" << notDatabase;
+    QTest::newRow("catalogue usage map, Jet 4") << regressions + "crash-catalog-usage-map-jet4.mdb" << notDatabase;
+    QTest::newRow("value outside its page") << regressions + "crash-value-outside-page-jet4.mdb" << QStringLiteral("は壊れていて読めません");
+    QTest::newRow("damaged usage map, Jet 3") << regressions + "damaged-usage-map-jet3.mdb" << notDatabase;
+    QTest::newRow("damaged usage map, Jet 4") << regressions + "damaged-usage-map-jet4.mdb" << QStringLiteral("は壊れていて読めません");
+    // An Access 97 file cut short and padded to whole pages: libmdb's catalogue read never ends.
+    QTest::newRow("libmdb loops (Jet 3)") << QStringLiteral("cut:" PIPE_SHARED_DIR "/real-mdb/testV1997.mdb")
+                                          << QStringLiteral("読み取りが制限時間またはメモリーの上限を超えました");
+}
+
+void TestPipeDb::damagedFiles()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    if (source.startsWith(QStringLiteral("cut:"))) {
+        const QByteArray whole = readFile(source.mid(4));
+        if (whole.isEmpty())
+            QSKIP("the Access-made sample files are not present");
+        writeFile(db, whole.left(100000) + QByteArray(100352 - 100000, '\0'));
+    } else {
+        QVERIFY(QFile::copy(source, db));
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (const QStringList &args : {QStringList{QStringLiteral("check"), db},
+                                    QStringList{QStringLiteral("export"), db, QStringLiteral("-o"), out}}) {
+        const Run r = pipeDb(args);
+        QCOMPARE(r.exitCode, 1);
+        const QString said = r.out + r.err;
+        QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says), qPrintable(said));
+    }
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestPipeDb::checkDatabase()
@@ -688,7 +793,7 @@ void TestPipeDb::exportErrors()
     QCOMPARE(r.err, empty + QStringLiteral(": エラー: ユーザーのテーブルが一つもないので、書き出すものがありません\n"));
 
     // A file cut short after its catalogue: libmdb prints its own lines ("offset ... is beyond
-    // EOF"); the user sees one line of ours instead.
+    // EOF") in the reader; the user sees one line of ours instead.
     const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
     QVERIFY2(jet::writeDatabase(db, handbookTables(), jet::WriteOptions(), &error), qPrintable(error));
     const QString cut = dir.filePath(QStringLiteral("cut.mdb"));
@@ -699,8 +804,7 @@ void TestPipeDb::exportErrors()
             args << QStringLiteral("-o") << out;
         r = pipeDb(args);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out + r.err, cut + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）。"
-                                                    "ファイルが途中で切れているようです\n"));
+        QCOMPARE(r.out + r.err, cut + QStringLiteral(": エラー: Access のデータベースとして読めません（Access のファイルではないか、壊れています）\n"));
     }
     QVERIFY(!QFileInfo::exists(out));
 }
@@ -776,6 +880,10 @@ void TestPipeDb::commandLine_data()
     QTest::newRow("missing folder") << QStringList{"build", "/nonexistent/dir", "-o", "/tmp/x.mdb"} << 1
                                     << "/nonexistent/dir: エラー: フォルダーが見つかりません\n";
     QTest::newRow("check, missing file") << QStringList{"check", "/nonexistent/pipe.mdb"} << 1 << "/nonexistent/pipe.mdb: エラー: ファイルが見つかりません\n";
+    // One message, one line: control characters in a path are shown as escapes.
+    QTest::newRow("line break and escape in a path")
+        << QStringList{"check", QString::fromUtf8("/nonexistent/a\nb\x1b[2Jc\u0085d.mdb")} << 1
+        << "/nonexistent/a\\x0Ab\\x1B[2Jc\\xC2\\x85d.mdb: エラー: ファイルが見つかりません\n";
 }
 
 void TestPipeDb::commandLine()
@@ -813,6 +921,186 @@ void TestPipeDb::sizeOrder()
     double k = -1;
     QCOMPARE(pipedb::sizeKey(a, b, &k), key >= 0);
     QCOMPARE(k, key);
+}
+
+// Ａ and Ｂ as the sizes are written, and as spreadsheets turn them when they open a CSV file
+// by default: each of those is named with its likely cause.
+void TestPipeDb::sizeShape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fullWidthStrays");
+    QTest::addColumn<QString>("says"); // empty: a nominal size
+    const QString date = QStringLiteral("表計算ソフトが日付に変えた可能性があります。Ａ・Ｂ列を文字列として読み込んでください");
+    QTest::newRow("whole") << "15" << true << QString();
+    QTest::newRow("fraction") << "3/4" << true << QString();
+    QTest::newRow("whole and fraction") << "1 1/4" << true << QString();
+    QTest::newRow("joined by x") << "1 1/4x3/4" << true << QString();
+    QTest::newRow("full-width, joined by ×") << "２０×１５" << false << QString();
+    QTest::newRow("full-width fraction, ideographic space") << "１　１／２" << false << QString();
+    QTest::newRow("LibreOffice, Japanese date") << "1月2日" << true << date;
+    QTest::newRow("LibreOffice, ISO date") << "2026/01/02" << true << date;
+    QTest::newRow("US date") << "1/2/2026" << true << date;
+    QTest::newRow("English date") << "2-Jan" << true << date;
+    QTest::newRow("Gnumeric, 1 1/4 as a decimal") << "1.25" << true
+        << QStringLiteral("表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）。Ａ・Ｂ列を文字列として読み込んでください");
+    QTest::newRow("1/8 as a decimal") << "0.125" << true << QStringLiteral("（もとは「1/8」でしょう）");
+    QTest::newRow("padded") << " 15" << true << QStringLiteral("前後に空白があります");
+    QTest::newRow("padded, ideographic space") << "15　" << true << QStringLiteral("前後に空白があります");
+    QTest::newRow("full-width among half-width") << "１５" << true << QStringLiteral("全角の数字があります");
+    QTest::newRow("not a size") << "half" << true << QStringLiteral("呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません");
+}
+
+void TestPipeDb::sizeShape()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fullWidthStrays);
+    QFETCH(QString, says);
+    const QString found = pipedb::nominalSizeProblem(text, fullWidthStrays);
+    if (says.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.startsWith(QStringLiteral("「%1」").arg(text)) && found.contains(says), qPrintable(found));
+}
+
+// パイプ.csv as LibreOffice Calc saves it after a default import: code page 932, CR LF, Ｂ turned
+// into dates. check names every changed cell at its line; build refuses and writes nothing.
+void TestPipeDb::spreadsheetDamage()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + name));
+    const QString pipes = in + QStringLiteral("/パイプ.csv");
+    QString text = QString::fromUtf8(readFile(pipes));
+    text.replace(QStringLiteral("\n6,1/8,"), QStringLiteral("\n6,1月8日,"))
+        .replace(QStringLiteral("\n15,1/2,"), QStringLiteral("\n15,1月2日,"))
+        .replace(QStringLiteral("\n32,1 1/4,"), QStringLiteral("\n32,1.25,"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QFile::remove(pipes);
+    QByteArray cp932;
+    {
+        const iconv_t cd = iconv_open("CP932", "UTF-8");
+        QVERIFY(cd != iconv_t(-1));
+        QByteArray utf8 = text.toUtf8();
+        cp932.resize(utf8.size() * 2);
+        char *i = utf8.data(), *o = cp932.data();
+        size_t il = size_t(utf8.size()), ol = size_t(cp932.size());
+        QVERIFY(iconv(cd, &i, &il, &o, &ol) != size_t(-1));
+        cp932.truncate(cp932.size() - qsizetype(ol));
+        iconv_close(cd);
+    }
+    writeFile(pipes, cp932);
+
+    Run r = pipeDb({QStringLiteral("check"), in});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":2: 警告: 列「Ｂ」: 「1月8日」は呼び径の形ではありません。表計算ソフトが日付に変えた可能性があります。"
+                                                   "Ａ・Ｂ列を文字列として読み込んでください\n")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":5: 警告: 列「Ｂ」: 「1月2日」")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(pipes + QStringLiteral(":8: 警告: 列「Ｂ」: 「1.25」は呼び径の形ではありません。表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）")),
+             qPrintable(r.out));
+    QVERIFY2(r.out.endsWith(in + QStringLiteral(": 問題が 3 件あります\n")), qPrintable(r.out));
+
+    const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
+    r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), db, QStringLiteral("-q")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count(QStringLiteral(": エラー: 列「Ｂ」: ")), 3);
+    QVERIFY(!QFileInfo::exists(db));
+}
+
+// A file saved in an encoding pipe-db does not read: one error that names the encoding, instead
+// of advice for every column that no longer reads as numbers.
+void TestPipeDb::wrongEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP");
+    QTest::newRow("UTF-16 with a byte order mark") << QByteArray("UTF-16");
+}
+
+void TestPipeDb::wrongEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + name));
+    const QString pipes = in + QStringLiteral("/パイプ.csv");
+    QByteArray utf8 = readFile(pipes), converted(utf8.size() * 4, '\0');
+    const iconv_t cd = iconv_open(encoding.constData(), "UTF-8");
+    QVERIFY(cd != iconv_t(-1));
+    char *i = utf8.data(), *o = converted.data();
+    size_t il = size_t(utf8.size()), ol = size_t(converted.size());
+    QVERIFY(iconv(cd, &i, &il, &o, &ol) != size_t(-1));
+    iconv_close(cd);
+    converted.truncate(converted.size() - qsizetype(ol));
+    QFile::remove(pipes);
+    writeFile(pipes, converted);
+
+    const Run r = pipeDb({QStringLiteral("build"), in, QStringLiteral("-o"), dir.filePath(QStringLiteral("pipe.mdb")), QStringLiteral("-q")});
+    QCOMPARE(r.exitCode, 1);
+    const QStringList errors = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("エラー"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(pipes + QStringLiteral(":1: エラー: ")) && errors.first().contains(QString::fromLatin1(encoding))
+                 && errors.first().contains(QStringLiteral("「Ａ」「Ｂ」")),
+             qPrintable(r.err));
+}
+
+// A Large Number column keeps its integers; a column whose values cannot be written is named by
+// its Access type with what is lost; Access's own MSys tables stay out, so that build --all takes
+// the folder back.
+void TestPipeDb::exportKeepsOrNamesEveryValue()
+{
+    QTemporaryDir dir;
+    // Our writer makes no Large Number column: write Currency (the same eight bytes, an integer
+    // as stored) and Double with the same bits, and change the type code where the two differ.
+    const qint64 big = 9007199254740993; // 2^53 + 1: a double would round it
+    const auto tables = [&](jet::ColumnType type) {
+        jet::Table t;
+        t.name = QStringLiteral("大きな数");
+        t.columns = {{QStringLiteral("名"), jet::ColumnType::Text}, {QStringLiteral("値"), type}};
+        for (qint64 v : {big, qint64(123)})
+            t.rows << QList<QVariant>{QStringLiteral("n%1").arg(v),
+                                       type == jet::ColumnType::Currency ? QVariant(v) : QVariant(std::bit_cast<double>(v))};
+        jet::Table system = t;
+        system.name = QStringLiteral("XSysCompactError");
+        return QList<jet::Table>{t, system};
+    };
+    const QString currency = dir.filePath(QStringLiteral("c.mdb")), dbl = dir.filePath(QStringLiteral("d.mdb"));
+    QString error;
+    QVERIFY2(jet::writeDatabase(currency, tables(jet::ColumnType::Currency), jet::WriteOptions(), &error), qPrintable(error));
+    QVERIFY2(jet::writeDatabase(dbl, tables(jet::ColumnType::Double), jet::WriteOptions(), &error), qPrintable(error));
+    QByteArray bytes = readFile(currency);
+    const QByteArray other = readFile(dbl);
+    QCOMPARE(bytes.size(), other.size());
+    int changed = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] != other[i] && bytes[i] == 0x05 && other[i] == 0x07 && ++changed)
+            bytes[i] = 0x13;
+    QCOMPARE(changed, 2); // one column in each table
+    // Our writer refuses MSys names too: rename the second table where its name is stored.
+    QByteArray wide;
+    for (char c : QByteArray("XSys"))
+        if (c)
+            wide += QByteArray(1, c) + '\0';
+    qsizetype renamed = 0;
+    for (const QByteArray &pattern : {QByteArray("XSysCompactError"), wide})
+        for (qsizetype at = bytes.indexOf(pattern); at >= 0; at = bytes.indexOf(pattern, at + 1), ++renamed)
+            bytes[at] = 'M';
+    QVERIFY(renamed > 0);
+    const QString db = dir.filePath(QStringLiteral("big.mdb"));
+    writeFile(db, bytes);
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    Run r = pipeDb({QStringLiteral("export"), db, QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(readFile(out + QStringLiteral("/大きな数.csv")), QByteArray("名,値\nn9007199254740993,9007199254740993\nn123,123\n"));
+    QVERIFY2(r.err.contains(db + QStringLiteral(": 大きな数.値: 警告: 「長整数 (大)」の列は整数のまま書き出し")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(db + QStringLiteral(": MSysCompactError: 注: Access のシステム テーブルなので書き出しません")), qPrintable(r.err));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QStringLiteral("types.csv"), QStringLiteral("大きな数.csv")}));
+    r = pipeDb({QStringLiteral("build"), out, QStringLiteral("--all"), QStringLiteral("-o"), dir.filePath(QStringLiteral("again.mdb"))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 }
 
 void TestPipeDb::parseCsv_data()

@@ -118,6 +118,8 @@ private slots:
     void formats_data();
     void formats();
     void missingTableFailsOnlyThatTable();
+    void makeUpAndParts();
+    void everyErrorIsWorded();
     void collectsWithoutTheEventLoop();
     void bytePaths_data();
     void bytePaths();
@@ -320,10 +322,17 @@ void TestReading::formats_data()
     const QByteArray jetName("Standard Jet DB\0", 16), aceName("Standard ACE DB\0", 16);
     QTest::newRow("Access 2007 (ACE 12)") << 2u << aceName << false << int(ReadError::None);
     QTest::newRow("Access 2019 (ACE 17)") << 6u << aceName << false << int(ReadError::None);
+    // From Access 2010 on, the bytes after the version byte are set too; libmdb reads one byte.
+    QTest::newRow("Access 2010 header (03 01 00 00)") << 0x103u << aceName << false << int(ReadError::None);
+    QTest::newRow("Access 2013 header (04 01 00 00)") << 0x104u << aceName << false << int(ReadError::None);
+    QTest::newRow("Access 2016 header (05 01 00 00)") << 0x105u << aceName << false << int(ReadError::None);
     QTest::newRow("ACE, encrypted") << 2u << aceName << true << int(ReadError::NewerFormat);
+    QTest::newRow("Access 2010 header, encrypted") << 0x103u << aceName << true << int(ReadError::NewerFormat);
     QTest::newRow("ACE, a later version") << 7u << aceName << false << int(ReadError::NewerFormat);
+    QTest::newRow("ACE, a later version, bytes after it set") << 0x107u << aceName << false << int(ReadError::NewerFormat);
     QTest::newRow("Jet, version 9") << 9u << jetName << false << int(ReadError::UnknownVersion);
-    QTest::newRow("Jet, version 0x100") << 0x100u << jetName << false << int(ReadError::UnknownVersion);
+    // Version byte 0 is Jet 3 to libmdb, whose 2 KiB pages do not fit this Jet 4 file.
+    QTest::newRow("Jet, version 0x100") << 0x100u << jetName << false << int(ReadError::NotDatabase);
     QTest::newRow("Jet 4, encrypted") << 1u << jetName << true << int(ReadError::NotDatabase);
     // Without the format's name at the start, nothing says that this is an Access file at all.
     QTest::newRow("no name, version 9") << 9u << QByteArray(16, 'x') << false << int(ReadError::NotDatabase);
@@ -348,6 +357,70 @@ void TestReading::formats()
         QVERIFY(message.contains(QStringLiteral("Access 2007 以降の形式")));
     if (error == int(ReadError::NewerFormat) || error == int(ReadError::UnknownVersion))
         QVERIFY(!message.contains(QStringLiteral("壊れて")));
+}
+
+// Besides tables, the reader answers what pipe-db asks: the catalogue, a table's columns with
+// its row count, and a table in parts that together are the whole, a part short of rows being
+// damage rather than a quietly shorter table.
+void TestReading::makeUpAndParts()
+{
+    WorkDir dir;
+    const QString path = dir.file(QStringLiteral("pipe.mdb"));
+    QVERIFY(write(path, pipeTables(7)));
+    const QString table = QStringLiteral("エルボ");
+    const QStringList requests{AccessFile::catalogueRequest,
+                               AccessFile::columnsRequest(table),
+                               table,
+                               AccessFile::rowsRequest(table, 0, 3),
+                               AccessFile::rowsRequest(table, 3, 3),
+                               AccessFile::rowsRequest(table, 6, -1),
+                               AccessFile::rowsRequest(table, 5, 3),
+                               AccessFile::rowsRequest(table, 9, -1)};
+    const auto r = readAll(path, requests);
+    for (const QString &q : requests.first(6))
+        QCOMPARE(int(r->error(q)), int(ReadError::None));
+
+    const CompactTable catalogue = r->table(AccessFile::catalogueRequest);
+    QStringList names;
+    for (int row = 0; row < catalogue.rowCount(); ++row) {
+        names << catalogue.text(row, 0);
+        QCOMPARE(catalogue.text(row, 1), QStringLiteral("4"));
+    }
+    QCOMPARE(names, tableNames());
+
+    const CompactTable columns = r->table(AccessFile::columnsRequest(table));
+    const CompactTable whole = r->table(table);
+    QCOMPARE(columns.rowCount(), whole.columnCount());
+    QCOMPARE(columns.text(0, 0), QStringLiteral("Ａ"));
+    QCOMPARE(columns.text(0, 1), QStringLiteral("10")); // Text
+    QCOMPARE(columns.text(2, 1), QStringLiteral("7"));  // Double
+    QCOMPARE(columns.text(0, 3), QStringLiteral("7"));
+
+    QList<QStringList> parts = rowsOf(r->table(AccessFile::rowsRequest(table, 0, 3)));
+    parts += rowsOf(r->table(AccessFile::rowsRequest(table, 3, 3)));
+    parts += rowsOf(r->table(AccessFile::rowsRequest(table, 6, -1)));
+    QCOMPARE(parts, rowsOf(whole));
+    QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 5, 3))), int(ReadError::TableDamaged)); // 2 rows left
+    QCOMPARE(int(r->error(AccessFile::rowsRequest(table, 9, -1))), int(ReadError::TableDamaged)); // past the end
+}
+
+// Each read error has its words for the window and for pipe-db, with the table where one is
+// meant; a path or table holding "%1" stays as it is.
+void TestReading::everyErrorIsWorded()
+{
+    const QString path = QStringLiteral("/data/%1/pipe.mdb"), table = QStringLiteral("表%2");
+    QCOMPARE(readErrorMessage(ReadError::None, path, table), QString());
+    QCOMPARE(readErrorToolText(ReadError::None, table), QString());
+    for (int e = 1; e <= lastReadError; ++e) {
+        const ReadError error = ReadError(e);
+        const QString window = readErrorMessage(error, path, table), tool = readErrorToolText(error, table);
+        QVERIFY2(!tool.isEmpty() && !QString(tool).remove(table).contains(QLatin1Char('%')), qPrintable(tool));
+        QVERIFY2(!QString(window).remove(table).remove(path).contains(QLatin1Char('%')), qPrintable(window));
+        QVERIFY2(window.endsWith(QStringLiteral("。")) && (error == ReadError::FolderGone || window.contains(path)), qPrintable(window));
+        const bool aboutTable = error == ReadError::TableMissing || error == ReadError::TableDamaged || error == ReadError::TableHung;
+        QCOMPARE(window.contains(table), aboutTable);
+        QCOMPARE(tool.contains(table), aboutTable);
+    }
 }
 
 // What the reader has written can be taken at once, before the event loop comes to it: the

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace pipedb {
 namespace {
 
@@ -26,6 +28,32 @@ bool isEmptyRow(const QStringList &row)
 {
     return std::all_of(row.cbegin(), row.cend(), [](const QString &f) { return f.isEmpty(); });
 }
+
+bool hasDigit(const QString &text, char16_t zero)
+{
+    return std::any_of(text.cbegin(), text.cend(), [zero](QChar c) { return c.unicode() >= zero && c.unicode() <= zero + 9; });
+}
+
+// "0.75" -> "3/4", "1.25" -> "1 1/4": the fraction in halves to sixteenths a decimal stands for,
+// or empty.
+QString asInchFraction(const QString &decimal)
+{
+    bool ok = false;
+    const double value = decimal.toDouble(&ok);
+    if (!ok || value <= 0)
+        return {};
+    const double whole = std::floor(value);
+    for (int denominator = 2; denominator <= 16; denominator *= 2) {
+        const double numerator = (value - whole) * denominator;
+        if (numerator != std::floor(numerator))
+            continue;
+        const QString fraction = QStringLiteral("%1/%2").arg(qint64(numerator)).arg(denominator);
+        return whole > 0 ? QStringLiteral("%1 %2").arg(qint64(whole)).arg(fraction) : fraction;
+    }
+    return {};
+}
+
+const QString readAsText = QStringLiteral("Ａ・Ｂ列を文字列として読み込んでください");
 
 } // namespace
 
@@ -93,7 +121,7 @@ void checkTableNames(const QStringList &found, const QString &where, const QStri
     }
 }
 
-void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics *d)
+void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics *d, Severity sizeDamage)
 {
     QList<qsizetype> numbers; // indexes of the number columns present
     qsizetype a = -1, b = -1;
@@ -111,6 +139,17 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
             b = at;
     }
 
+    // Full-width digits are the data's own choice when the whole column has them; among
+    // half-width ones they are a slip.
+    qsizetype halfWidth = 0, fullWidth = 0;
+    for (const QStringList &row : t.rows) {
+        if (a >= 0 && hasDigit(row.value(a), u'0'))
+            ++halfWidth;
+        if (a >= 0 && hasDigit(row.value(a), u'０'))
+            ++fullWidth;
+    }
+    const bool halfWidthA = halfWidth > fullWidth;
+
     QHash<qsizetype, int> notNumbers;
     bool havePrevious = false;
     double previousKey = 0;
@@ -121,9 +160,13 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
             d->warning(t.whereRow(r), QStringLiteral("空の行です（値が一つもありません）"));
             continue;
         }
-        for (qsizetype c : {a, b})
+        for (qsizetype c : {a, b}) {
             if (c >= 0 && row.value(c).isEmpty())
                 d->warning(t.whereCell(r, c), t.cellSubject(c) + QStringLiteral("呼び径が空です"));
+            else if (c >= 0)
+                if (const QString why = nominalSizeProblem(row.value(c), c == a && halfWidthA); !why.isEmpty())
+                    d->report(sizeDamage, t.whereCell(r, c), t.cellSubject(c) + why);
+        }
         for (qsizetype c : std::as_const(numbers)) {
             const QString &v = row.value(c);
             double x;
@@ -149,6 +192,38 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
         if (it.value() > listedPerColumn)
             d->warning(t.whereHeader(), QStringLiteral("列「%1」には、ほかにも数値でない値が %2 個あります")
                                             .arg(t.columns.value(it.key())).arg(it.value() - listedPerColumn));
+}
+
+QString nominalSizeProblem(const QString &text, bool fullWidthStrays)
+{
+    static const QRegularExpression shape(QStringLiteral(
+        "^(?:[0-9０-９]+(?:[ 　][0-9０-９]+[/／][0-9０-９]+|[/／][0-9０-９]+)?)"
+        "(?:[xX×ｘＸ](?:[0-9０-９]+(?:[ 　][0-9０-９]+[/／][0-9０-９]+|[/／][0-9０-９]+)?))*$"));
+    static const QRegularExpression date(QStringLiteral(
+        "^(?:[0-9]{1,4}[/.-][0-9]{1,2}[/.-][0-9]{1,4}(?:\\s.*)?|[0-9]{1,4}年.*日|[0-9]{1,2}月[0-9]{1,2}日"
+        "|[0-9]{1,2}[-/ ]?(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*(?:[-/ ]?[0-9]{2,4})?"
+        "|(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*[-/ ]?[0-9]{1,4})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]*\\.[0-9]+$"));
+    if (text.isEmpty())
+        return {};
+    const QString quoted = QStringLiteral("「%1」").arg(text);
+    const QString trimmed = text.trimmed();
+    if (trimmed != text)
+        return quoted + QStringLiteral("の前後に空白があります。表計算ソフトが桁をそろえて付けた可能性があります。空白を消してください");
+    if (date.match(text).hasMatch())
+        return quoted + QStringLiteral("は呼び径の形ではありません。表計算ソフトが日付に変えた可能性があります。") + readAsText;
+    if (decimal.match(text).hasMatch()) {
+        const QString fraction = asInchFraction(text);
+        return quoted + QStringLiteral("は呼び径の形ではありません。表計算ソフトが分数を小数に変えた可能性があります")
+               + (fraction.isEmpty() ? QString() : QStringLiteral("（もとは「%1」でしょう）").arg(fraction)) + QStringLiteral("。")
+               + readAsText;
+    }
+    if (!shape.match(text).hasMatch())
+        return quoted + QStringLiteral("は呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません");
+    if (fullWidthStrays && hasDigit(text, u'０'))
+        return quoted + QStringLiteral("に全角の数字があります（ほかの行は半角です）。半角で書いてください");
+    return {};
 }
 
 bool sizeKey(const QString &a, const QString &b, double *key)

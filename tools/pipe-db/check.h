@@ -4,6 +4,7 @@
 // still be built, but the window would show a symbol or a gap where a value belongs.
 #pragma once
 
+#include "diagnostics.h"
 #include "schema.h"
 
 #include <QList>
@@ -44,8 +45,16 @@ QString nearMiss(const QString &wanted, const QStringList &candidates, QString *
 // `where` is the folder or the database; `suffix` is ".csv" for a folder.
 void checkTableNames(const QStringList &found, const QString &where, const QString &suffix, Diagnostics *d);
 
-// Reports what the pages would miss in one table.
-void checkTable(const SourceTable &table, const schema::Table &expected, Diagnostics *d);
+// Reports what the pages would miss in one table. A nominal size that a spreadsheet has
+// changed (a date, a decimal for a fraction, padding) is reported as `sizeDamage`: build
+// refuses it, check warns.
+void checkTable(const SourceTable &table, const schema::Table &expected, Diagnostics *d,
+                Severity sizeDamage = Severity::Warning);
+
+// Why a nominal size (Ａ or Ｂ) does not have a nominal size's shape: numbers, n/m or n n/m,
+// joined by x or ×, half- or full-width; with the likely cause and what to do. Empty when it
+// has. `fullWidthStrays`: the column is otherwise half-width.
+QString nominalSizeProblem(const QString &text, bool fullWidthStrays);
 
 // The order key of a row's nominal size: the leading number of Ａ ("20x15" -> 20), else the
 // leading inch value of Ｂ ("1 1/2" -> 1.5, "3/4x1/2" -> 0.75). False when neither has one.

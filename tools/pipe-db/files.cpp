@@ -151,6 +151,69 @@ bool makePath(const QByteArray &dir, QString *error)
     return true;
 }
 
+PendingFile::~PendingFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_temp.isEmpty())
+        ::unlink(m_temp.constData());
+}
+
+bool PendingFile::open(QString *error)
+{
+    const qsizetype slash = m_path.lastIndexOf('/');
+    m_temp = m_path.left(slash + 1) + '.' + m_path.mid(slash + 1) + ".XXXXXX";
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0 || ::fchmod(m_fd, modeFor(m_path)) != 0) {
+        *error = errorText(errno);
+        if (m_fd < 0)
+            m_temp.clear();
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::flush(QString *error)
+{
+    if (m_fd < 0 || !writeFully(m_fd, m_buffer)) {
+        *error = errorText(m_fd < 0 ? EBADF : errno);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool PendingFile::write(const QByteArray &data, QString *error)
+{
+    m_buffer += data;
+    return m_buffer.size() < (1 << 20) || flush(error);
+}
+
+bool PendingFile::close(QString *error)
+{
+    if (!flush(error))
+        return false;
+    const bool synced = ::fsync(m_fd) == 0;
+    const int syncErrno = errno;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!synced || !closed) {
+        *error = errorText(synced ? errno : syncErrno);
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::commit(QString *error)
+{
+    if (::rename(m_temp.constData(), m_path.constData()) != 0) {
+        *error = errorText(errno);
+        return false;
+    }
+    m_committed = true;
+    return true;
+}
+
 bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
 {
     QList<QByteArray> temporaries;

@@ -28,6 +28,35 @@ struct Output {
 // partial file. `failed` names the file at fault.
 bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error);
 
+// A file written piece by piece under a temporary name in its own folder, so that a table of
+// any size never needs to be whole in memory. commit() renames it into place; a file never
+// committed leaves nothing behind.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QByteArray &path) : m_path(path) {}
+    ~PendingFile();
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    const QByteArray &path() const { return m_path; }
+    bool open(QString *error);
+    // Buffered; false once a write has failed.
+    bool write(const QByteArray &data, QString *error);
+    // Writes what is buffered and makes it durable.
+    bool close(QString *error);
+    bool commit(QString *error);
+
+private:
+    bool flush(QString *error);
+
+    QByteArray m_path;
+    QByteArray m_temp;
+    QByteArray m_buffer;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
 // The Japanese text for an errno value.
 QString errorText(int errnum);
 

@@ -1,15 +1,22 @@
 #include "pipedb.h"
 #include "accessfile.h"
+#include "databasereader.h"
 #include "csv.h"
 #include "diagnostics.h"
 #include "files.h"
 #include "jettext.h"
-#include "mdboutput.h"
 #include "nativepath.h"
 #include "schema.h"
 
+#include <QEventLoop>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <iconv.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace pipedb {
 namespace {
@@ -47,28 +54,52 @@ bool decodeName(const QByteArray &name, QString *text)
     return !decoder.hasError();
 }
 
-QString readErrorText(ReadError error, const QString &table)
+// How much of a table export takes from the reader at once: some 30 MB in each process.
+constexpr qint64 cellsPerPart = 4'000'000;
+
+// Access keeps its own tables under these names; build refuses them.
+bool isSystemName(const QString &table)
 {
-    switch (error) {
-    case ReadError::FileNotFound:
-        return QStringLiteral("ファイルが見つかりません");
-    case ReadError::IsDirectory:
-        return QStringLiteral("フォルダーです。データベース ファイルを指定してください");
-    case ReadError::NotReadable:
-        return QStringLiteral("読み取りのアクセス許可がありません");
-    case ReadError::NotDatabase:
-        return QStringLiteral("Access のデータベースとして読めません（Access のファイルではないか、壊れています）");
-    case ReadError::TableMissing:
-        return QStringLiteral("テーブル「%1」がありません").arg(table);
-    case ReadError::TableDamaged:
-        return QStringLiteral("テーブル「%1」は壊れていて読めません").arg(table);
-    case ReadError::NewerFormat:
-        return QStringLiteral("Access 2007 以降の形式で保存されていて読めません。Access 2000 または 2002-2003 の形式 (.mdb) で保存し直してください");
-    case ReadError::UnknownVersion:
-        return QStringLiteral("Access のデータベースですが、形式のバージョンが不明で読めません");
-    default:
-        return QStringLiteral("読み取れません");
+    return table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+}
+
+// A number's shortest text without E notation ("1.5E+20" -> "150000000000000000000"): the same
+// digits, so the same value, and a spreadsheet keeps them as they stand.
+QString plainDecimal(const QString &text)
+{
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    if (e < 0)
+        return text;
+    bool ok = false;
+    const int exponent = text.mid(e + 1).toInt(&ok);
+    if (!ok)
+        return text;
+    QString mantissa = text.left(e);
+    const bool negative = mantissa.startsWith(QLatin1Char('-'));
+    if (negative)
+        mantissa.remove(0, 1);
+    qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = mantissa.size();
+    QString digits = mantissa;
+    digits.remove(QLatin1Char('.'));
+    qsizetype at = point + exponent; // where the point falls in `digits`
+    if (at <= 0) {
+        digits.prepend(QString(-at, QLatin1Char('0')));
+        at = 0;
+    } else if (at > digits.size()) {
+        digits.append(QString(at - digits.size(), QLatin1Char('0')));
     }
+    QString whole = digits.left(at);
+    QString fraction = digits.mid(at);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const QString plain = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    return negative ? QLatin1Char('-') + plain : plain;
 }
 
 bool shownAsNumber(const QString &table, const QString &column)
@@ -99,6 +130,64 @@ TypeSpec inferredType(const QString &table, const QString &column, const QList<Q
     return {jet::ColumnType::Text, jet::maxTextLength};
 }
 
+// `data` in an encoding iconv knows, or a null string when it is not that encoding.
+QString decodedAs(const char *encoding, const QByteArray &data)
+{
+    const iconv_t cd = iconv_open("UTF-8", encoding);
+    if (cd == iconv_t(-1))
+        return {};
+    QByteArray out(data.size() * 4 + 16, Qt::Uninitialized);
+    char *in = const_cast<char *>(data.constData());
+    size_t inLeft = size_t(data.size());
+    char *o = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t done = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (done == size_t(-1))
+        return {};
+    out.truncate(out.size() - qsizetype(outLeft));
+    return QString::fromUtf8(out);
+}
+
+// When the header would name more of the expected columns in another encoding: that encoding's
+// name, and the first names it gives. A file read in the wrong encoding is one mistake, to be
+// named once, not a slip in every column.
+QString otherEncoding(const QString &table, const QByteArray &data, const QStringList &header, const ColumnTypes &types,
+                      QStringList *names)
+{
+    QSet<QString> expected(types.keyBegin(), types.keyEnd());
+    if (const schema::Table *known = schema::table(table))
+        for (const schema::Column &c : known->columns)
+            expected.insert(c.name);
+    const auto matches = [&](const QStringList &fields) {
+        return std::count_if(fields.cbegin(), fields.cend(), [&](const QString &f) { return expected.contains(f.trimmed()); });
+    };
+    // ASCII names read the same in every encoding: another encoding must name more of them.
+    const qsizetype here = matches(header);
+    if (expected.isEmpty() || (!header.isEmpty() && here == header.size()))
+        return {};
+    // The first line, as far as it is one in each of the encodings tried.
+    const bool wide = data.left(256).contains('\0'); // UTF-16: every ASCII character has a zero byte
+    const QByteArray head = wide ? data.left(4096) : data.left(data.indexOf('\n') < 0 ? data.size() : data.indexOf('\n'));
+    // A file that did not read at all must read whole in the other encoding, and in one that the
+    // reading did not try already.
+    const bool unread = header.isEmpty();
+    for (const char *encoding : {"UTF-8", "CP932", "EUC-JP", "UTF-16"}) {
+        if (unread && (qstrcmp(encoding, "UTF-8") == 0 || qstrcmp(encoding, "CP932") == 0))
+            continue;
+        QString text = decodedAs(encoding, unread ? data : wide ? head.left(head.size() & ~qsizetype(1)) : head);
+        if (text.isNull())
+            continue;
+        text = text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0xFEFF)).remove(QLatin1Char('\r'));
+        const QStringList fields = text.split(QLatin1Char(wide && text.contains(QLatin1Char('\t')) ? '\t' : ','));
+        if (fields != header && matches(fields) > here) {
+            *names = fields.mid(0, 3);
+            return QString::fromLatin1(encoding);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
@@ -120,7 +209,13 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
     csv::ParseError parseError;
     csv::Encoding encoding = csv::Encoding::Utf8;
     if (!csv::parse(data, &records, &parseError, &encoding)) {
-        d->error(csvPlace(path, parseError.line), parseError.message);
+        QStringList namesThere;
+        if (const QString other = otherEncoding(tableName, data, {}, types, &namesThere); !other.isEmpty())
+            d->error(csvPlace(path, 1), QStringLiteral("このファイルは %1 で書かれているようです（%1 として読むと 1 行目が「%2」となります）。"
+                                                       "UTF-8 か CP932（Shift_JIS）で保存し直してください")
+                                            .arg(other, namesThere.join(QStringLiteral("」「"))));
+        else
+            d->error(csvPlace(path, parseError.line), parseError.message);
         return false;
     }
     if (records.isEmpty()) {
@@ -130,6 +225,13 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
     const csv::Record header = records.takeFirst();
     src.headerLine = header.line;
     const QString headerPlace = csvPlace(path, header.line);
+    QStringList namesThere;
+    if (const QString other = otherEncoding(tableName, data, header.fields, types, &namesThere); !other.isEmpty()) {
+        d->error(headerPlace, QStringLiteral("文字コードを取り違えて読んでいます。%1 として読むと 1 行目の列名が表の列と合いませんが、"
+                                             "%2 として読むと「%3」となります。ファイルを UTF-8 か CP932（Shift_JIS）で保存し直してください")
+                                  .arg(csv::encodingName(encoding), other, namesThere.join(QStringLiteral("」「"))));
+        return false;
+    }
     const qsizetype width = header.fields.size();
     if (width > jet::maxColumns) {
         d->error(headerPlace, QStringLiteral("列が %1 個あります（%2 個まで）").arg(width).arg(jet::maxColumns));
@@ -314,7 +416,7 @@ bool readFolder(const QByteArray &dir, const jet::WriteOptions &options, bool al
         checkTableNames(found, dirShown, csvSuffix, d);
     for (const CsvTable &t : std::as_const(*tables))
         if (const schema::Table *expected = schema::table(t.source.name))
-            checkTable(t.source, *expected, d);
+            checkTable(t.source, *expected, d, use == FolderUse::Build ? Severity::Error : Severity::Warning);
     return true;
 }
 
@@ -324,58 +426,116 @@ QString formatName(jet::Version version)
 }
 
 struct DatabaseTables {
-    QStringList names;
-    QList<QString> read; // names of the tables read below
-    QList<TableData> data;
+    QStringList names;   // every user table, as the catalogue lists them
+    QList<QString> read; // the tables read below
+    QList<CompactTable> data;
     QList<QList<AccessFile::ColumnInfo>> columns;
+    QList<qint64> rowCounts; // as each table's definition counts them
     bool jet4 = true;
 };
 
-// Reads a database in this process with libmdb's own output held back. `wanted` picks the
-// tables to read (all when empty). False, with the error reported, when the file or a table
-// cannot be read.
-bool readDatabase(const QByteArray &path, const QStringList &wanted, bool withColumns, DatabaseTables *out, Diagnostics *d)
+struct ReadResult {
+    ReadError error = ReadError::None;
+    CompactTable table;
+};
+
+// Reads through pipe-mdb-reader, under the window's limits, so that no file can crash or hang
+// pipe-db: a damaged file costs its message, a damaged table that table.
+QList<ReadResult> readGuarded(const QByteArray &path, const QStringList &requests)
 {
-    ReadError fileError = ReadError::None;
-    QString failedTable;
-    ReadError tableError = ReadError::None;
-    LibmdbOutput capture;
-    {
-        const std::unique_ptr<AccessFile> file = AccessFile::open(path, &fileError);
-        if (file) {
-            out->jet4 = file->jetVersion() == 4;
-            out->names = file->tableNames();
-            for (const QString &name : std::as_const(out->names)) {
-                if (!wanted.isEmpty() && !wanted.contains(name))
-                    continue;
-                TableData data;
-                QList<AccessFile::ColumnInfo> columns;
-                tableError = file->readTable(name, &data);
-                if (tableError == ReadError::None && withColumns)
-                    tableError = file->readColumns(name, &columns);
-                if (tableError != ReadError::None) {
-                    failedTable = name;
-                    break;
-                }
-                out->read << name;
-                out->data << data;
-                out->columns << columns;
-            }
-        }
-    }
-    const QString trouble = LibmdbOutput::trouble(capture.finish());
-    const QString detail = trouble.isEmpty() ? QString() : QStringLiteral("。") + trouble;
-    if (fileError != ReadError::None) {
-        d->error(shown(path), readErrorText(fileError, QString()) + detail);
+    QList<ReadResult> results(requests.size());
+    if (requests.isEmpty())
+        return results;
+    DatabaseReader reader;
+    for (const QString &r : requests)
+        reader.addTable(r);
+    QEventLoop loop;
+    QObject::connect(&reader, &DatabaseReader::finished, &loop, &QEventLoop::quit);
+    reader.start(path);
+    if (!std::all_of(requests.cbegin(), requests.cend(), [&](const QString &r) { return reader.isRead(r); }))
+        loop.exec();
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        results[i] = {reader.error(requests[i]), reader.table(requests[i])};
+    return results;
+}
+
+// The catalogue as the reader lists it: the user tables and the format.
+bool readCatalogue(const QByteArray &path, const QStringList &alsoRead, DatabaseTables *out, QList<ReadResult> *also,
+                   Diagnostics *d)
+{
+    QList<ReadResult> results = readGuarded(path, QStringList{AccessFile::catalogueRequest} + alsoRead);
+    const ReadResult catalogue = results.takeFirst();
+    if (catalogue.error != ReadError::None) {
+        d->error(shown(path), readErrorToolText(catalogue.error, QString()));
         return false;
     }
-    if (tableError != ReadError::None) {
-        d->error(shown(path), readErrorText(tableError, failedTable) + detail);
-        return false;
+    for (int r = 0; r < catalogue.table.rowCount(); ++r) {
+        out->names << catalogue.table.text(r, 0);
+        out->jet4 = catalogue.table.text(r, 1) != QLatin1String("3");
     }
-    if (!trouble.isEmpty())
-        d->warning(shown(path), trouble + QStringLiteral("。読み取れた値だけを使います。値を確かめてください"));
+    *also = results;
     return true;
+}
+
+QList<AccessFile::ColumnInfo> columnInfos(const CompactTable &t)
+{
+    QList<AccessFile::ColumnInfo> columns;
+    for (int r = 0; r < t.rowCount(); ++r)
+        columns << AccessFile::ColumnInfo{t.text(r, 0), t.text(r, 1).toInt(), t.text(r, 2).toInt()};
+    return columns;
+}
+
+// Reads the tables named in `wanted` that the file has, reporting each one that cannot be read.
+// False when the file or any of them could not be read.
+bool readTables(const QByteArray &path, const QStringList &wanted, DatabaseTables *out, Diagnostics *d)
+{
+    QList<ReadResult> results;
+    // They come with the catalogue: one reader, one open of the file.
+    if (!readCatalogue(path, wanted, out, &results, d))
+        return false;
+    bool ok = true;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (results[i].error == ReadError::TableMissing)
+            continue;
+        if (results[i].error != ReadError::None) {
+            d->error(shown(path), readErrorToolText(results[i].error, wanted[i]));
+            ok = false;
+            continue;
+        }
+        out->read << wanted[i];
+        out->data << results[i].table;
+    }
+    return ok;
+}
+
+// The make-up of every user table but Access's own: its columns with their types, and its row
+// count. False, with the error reported, when the file or a table could not be read.
+bool readMakeUp(const QByteArray &path, DatabaseTables *out, Diagnostics *d)
+{
+    QList<ReadResult> unused;
+    if (!readCatalogue(path, {}, out, &unused, d))
+        return false;
+    QStringList requests;
+    for (const QString &name : std::as_const(out->names)) {
+        if (isSystemName(name)) {
+            d->note(QStringLiteral("%1: %2").arg(shown(path), name), QStringLiteral("Access のシステム テーブルなので書き出しません"));
+            continue;
+        }
+        out->read << name;
+        requests << AccessFile::columnsRequest(name);
+    }
+    const QList<ReadResult> results = readGuarded(path, requests);
+    bool ok = true;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const CompactTable &columns = results[i].table;
+        if (results[i].error != ReadError::None) {
+            d->error(shown(path), readErrorToolText(results[i].error, out->read[i]));
+            ok = false;
+        }
+        out->columns << columnInfos(columns);
+        out->rowCounts << (columns.rowCount() > 0 ? columns.text(0, 3).toLongLong() : 0);
+    }
+    return ok;
 }
 
 // Why a table name cannot be the name of its file in the export folder, or empty.
@@ -436,8 +596,10 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
 
 bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOptions &options, Diagnostics *d)
 {
+    // First the make-up of every table; the rows follow one table at a time, each written out
+    // and let go before the next is read.
     DatabaseTables db;
-    if (!readDatabase(database, {}, true, &db, d))
+    if (!readMakeUp(database, &db, d))
         return false;
     const QString dbShown = shown(database);
     if (db.read.isEmpty()) {
@@ -452,6 +614,7 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
     }
 
     const QString dirShown = shown(dir);
+    bool created = false;
     if (files::exists(dir)) {
         QList<QByteArray> names;
         QString error;
@@ -480,35 +643,131 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
             d->error(dirShown, QStringLiteral("フォルダーを作れません（%1）").arg(error));
             return false;
         }
+        created = true;
     }
+    // Nothing written means no folder either, when this run made it.
+    const auto giveUp = [&] {
+        if (created)
+            ::rmdir(dir.constData());
+        return false;
+    };
 
     const QByteArray bom = options.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    QList<files::Output> outputs;
+    jet::WriteOptions buildDefaults;
+    buildDefaults.codePage = 932;
+    std::vector<std::unique_ptr<files::PendingFile>> pending;
+    QList<int> rowCounts;
     QByteArray typeFile = bom + typeFileHeader();
+    QString error;
     for (qsizetype i = 0; i < db.read.size(); ++i) {
-        const TableData &data = db.data[i];
-        QByteArray content = bom + csv::formatRecord(data.columns);
-        for (const QStringList &row : data.rows)
-            content += csv::formatRecord(row);
-        outputs << files::Output{files::join(dir, (db.read[i] + csvSuffix).toUtf8()), content};
-        for (const AccessFile::ColumnInfo &col : std::as_const(db.columns[i])) {
+        const QString &table = db.read[i];
+        const QString where = QStringLiteral("%1: %2").arg(dbShown, table);
+        const QList<AccessFile::ColumnInfo> &infos = db.columns[i];
+        // A part of a table at a time, by a reader of its own, so that memory stays the same
+        // whatever the number of rows; the last part runs to the end, however many rows it has.
+        const qint64 partRows = std::max<qint64>(1000, cellsPerPart / std::max<qsizetype>(1, infos.size()));
+        qint64 first = 0;
+        CompactTable data;
+        const auto readPart = [&] {
+            const bool last = first + partRows >= db.rowCounts[i];
+            const ReadResult read = readGuarded(database, {AccessFile::rowsRequest(table, first, last ? -1 : partRows)}).first();
+            if (read.error != ReadError::None) {
+                d->error(dbShown, readErrorToolText(read.error, table));
+                return false;
+            }
+            data = read.table;
+            first += data.rowCount();
+            return true;
+        };
+        if (!readPart())
+            return giveUp();
+
+        // What export writes, build --all must take back: a table it would refuse stays in the
+        // database, named, rather than leaving a folder that cannot be built.
+        QString refusal = jet::nameProblem(table, buildDefaults);
+        QByteArray typeLines;
+        QList<TypeSpec> specs;
+        QList<bool> kept, numeric;
+        QSet<QString> seen;
+        for (int c = 0; c < data.columnCount(); ++c) {
+            const QString &name = data.columns()[c];
+            const AccessFile::ColumnInfo info = infos.value(c, AccessFile::ColumnInfo{name, 0x0A, 510});
             QString note;
-            const TypeSpec spec = typeOfJetColumn(col.type, col.size, db.jet4, &note);
+            bool valuesKept = true;
+            const TypeSpec spec = typeOfJetColumn(info.type, info.size, db.jet4, &note, &valuesKept);
             if (!note.isEmpty())
-                d->warning(QStringLiteral("%1: %2.%3").arg(dbShown, db.read[i], col.name), note);
-            typeFile += csv::formatRecord({db.read[i], col.name, typeName(spec)});
+                d->warning(QStringLiteral("%1.%2").arg(where, name), note);
+            typeLines += csv::formatRecord({table, name, typeName(spec)});
+            specs << spec;
+            kept << valuesKept;
+            numeric << (spec.type == jet::ColumnType::Double || spec.type == jet::ColumnType::Single);
+            if (refusal.isEmpty()) {
+                if (const QString why = jet::nameProblem(name, buildDefaults); !why.isEmpty())
+                    refusal = QStringLiteral("列名「%1」: %2").arg(name, why);
+                else if (seen.contains(name.toCaseFolded()))
+                    refusal = QStringLiteral("列名「%1」が二つあります（大文字と小文字は区別されません）").arg(name);
+            }
+            seen.insert(name.toCaseFolded());
+        }
+        auto file = std::make_unique<files::PendingFile>(files::join(dir, (table + csvSuffix).toUtf8()));
+        if (!file->open(&error) || !file->write(bom + csv::formatRecord(data.columns()), &error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return giveUp();
+        }
+        QStringList fields(data.columnCount());
+        qint64 rowsWritten = 0;
+        for (;;) {
+            for (int r = 0; r < data.rowCount() && refusal.isEmpty(); ++r, ++rowsWritten) {
+                for (int c = 0; c < data.columnCount() && refusal.isEmpty(); ++c) {
+                    const QString text = kept[c] ? data.text(r, c) : QString();
+                    fields[c] = numeric[c] ? plainDecimal(text) : text;
+                    QVariant value;
+                    QString why;
+                    if (!convertCell(fields[c], specs[c], buildDefaults, &value, &why))
+                        refusal = QStringLiteral("%1 行目、列「%2」: %3").arg(rowsWritten + 1).arg(data.columns()[c], why);
+                }
+                if (!file->write(csv::formatRecord(fields), &error)) {
+                    d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+                    return giveUp();
+                }
+            }
+            if (!refusal.isEmpty() || first >= db.rowCounts[i] || data.rowCount() == 0)
+                break;
+            data = CompactTable();
+            if (!readPart())
+                return giveUp();
+        }
+        if (!refusal.isEmpty()) {
+            d->warning(where, QStringLiteral("build で読み戻せないので書き出しません（%1）").arg(refusal));
+            continue;
+        }
+        if (!file->close(&error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return giveUp();
+        }
+        pending.push_back(std::move(file));
+        rowCounts << int(rowsWritten);
+        typeFile += typeLines;
+    }
+    if (pending.empty()) {
+        d->error(dbShown, QStringLiteral("書き出せるテーブルが一つもありません"));
+        return giveUp();
+    }
+    auto types = std::make_unique<files::PendingFile>(files::join(dir, typeFileName));
+    if (!types->open(&error) || !types->write(typeFile, &error) || !types->close(&error)) {
+        d->error(shown(types->path()), QStringLiteral("書き込めません（%1）").arg(error));
+        return giveUp();
+    }
+    pending.push_back(std::move(types));
+    for (const auto &file : pending) {
+        if (!file->commit(&error)) {
+            d->error(shown(file->path()), QStringLiteral("書き込めません（%1）").arg(error));
+            return false;
         }
     }
-    outputs << files::Output{files::join(dir, typeFileName), typeFile};
-    QByteArray failed;
-    QString error;
-    if (!files::writeAll(outputs, &failed, &error)) {
-        d->error(shown(failed), QStringLiteral("書き込めません（%1）").arg(error));
-        return false;
-    }
-    for (qsizetype i = 0; i < db.read.size(); ++i)
-        d->progress(shown(outputs[i].path), QStringLiteral("%1 行を書き出しました").arg(db.data[i].rows.size()));
-    d->progress(shown(outputs.last().path), QStringLiteral("列の型を書き出しました"));
+    for (qsizetype i = 0; i < rowCounts.size(); ++i)
+        d->progress(shown(pending[size_t(i)]->path()), QStringLiteral("%1 行を書き出しました").arg(rowCounts[i]));
+    d->progress(shown(pending.back()->path()), QStringLiteral("列の型を書き出しました"));
     return true;
 }
 
@@ -519,7 +778,8 @@ bool check(const QByteArray &path, const jet::WriteOptions &options, Diagnostics
         return readFolder(path, options, false, FolderUse::Check, &tables, d);
     }
     DatabaseTables db;
-    if (!readDatabase(path, schema::tableNames(), false, &db, d))
+    const bool whole = readTables(path, schema::tableNames(), &db, d);
+    if (db.names.isEmpty() && !whole)
         return false;
     checkTableNames(db.names, shown(path), QString(), d);
     for (qsizetype i = 0; i < db.read.size(); ++i) {
@@ -527,11 +787,19 @@ bool check(const QByteArray &path, const jet::WriteOptions &options, Diagnostics
         source.origin = SourceTable::Origin::Database;
         source.file = shown(path);
         source.name = db.read[i];
-        source.columns = db.data[i].columns;
-        source.rows = db.data[i].rows;
+        source.columns = db.data[i].columns();
+        const CompactTable &t = db.data[i];
+        source.rows.reserve(t.rowCount());
+        for (int r = 0; r < t.rowCount(); ++r) {
+            QStringList row;
+            row.reserve(t.columnCount());
+            for (int c = 0; c < t.columnCount(); ++c)
+                row << t.text(r, c);
+            source.rows << row;
+        }
         checkTable(source, *schema::table(source.name), d);
     }
-    return true;
+    return whole;
 }
 
 } // namespace pipedb

@@ -297,9 +297,16 @@ bool readTypeFile(const QString &path, const QByteArray &data, TypeFile *out, Di
     return d->errors() == errorsBefore;
 }
 
-TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note)
+TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note, bool *valuesKept)
 {
     note->clear();
+    *valuesKept = true;
+    // Values that nothing here can write back: the column is kept, empty, and the user told.
+    const auto lost = [&](const QString &typeName) {
+        *valuesKept = false;
+        *note = QStringLiteral("「%1」の列です。その値は書き出せないので、この列は空のテキストの列になります（値は失われます）").arg(typeName);
+        return TypeSpec{jet::ColumnType::Text};
+    };
     switch (jetType) {
     case 0x01:
         return {jet::ColumnType::Boolean};
@@ -322,18 +329,26 @@ TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note)
     case 0x0C:
         return {jet::ColumnType::Memo};
     case 0x10:
-        *note = QStringLiteral("Decimal 型の列は Double として書き出します（15 桁を超える値は丸められます）");
+        *note = QStringLiteral("「十進型」の列は Double として書き出します（15 桁を超える値は丸められます）");
+        return {jet::ColumnType::Double};
+    case 0x13:
+        *note = QStringLiteral("「長整数 (大)」の列は整数のまま書き出し、型は Double にします（絶対値が 2 の 53 乗を超える値は build で丸められます）");
         return {jet::ColumnType::Double};
     case 0x0F:
-        *note = QStringLiteral("レプリケーション ID 型の列はテキストとして書き出します");
+        *note = QStringLiteral("「レプリケーション ID」の列はテキストとして書き出します");
         return {jet::ColumnType::Text};
     case 0x09:
+        return lost(QStringLiteral("バイナリ"));
     case 0x0B:
-        *note = QStringLiteral("OLE オブジェクトやバイナリの値は書き出せません。この列は空のテキストの列になります");
-        return {jet::ColumnType::Text};
+        return lost(QStringLiteral("OLE オブジェクト"));
+    case 0x12:
+        return lost(QStringLiteral("添付ファイル」または「複数値"));
+    case 0x14:
+        return lost(QStringLiteral("日付/時刻拡張"));
     default:
-        *note = QStringLiteral("型 %1 の列はテキストとして書き出します").arg(jetType);
-        return {jet::ColumnType::Text};
+        *note = QStringLiteral("このプログラムの知らない型（Access の型番号 %1）の列です。mdbtools が読める値だけをテキストとして書き出します。"
+                               "読めない値は空になります").arg(jetType);
+        return {jet::ColumnType::Memo};
     }
 }
 

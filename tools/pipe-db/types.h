@@ -53,7 +53,8 @@ bool readTypeFile(const QString &path, const QByteArray &data, TypeFile *out, Di
 QByteArray typeFileHeader();
 
 // What export states for a column of an Access file, given libmdb's type code and size. Types
-// that build cannot write become the nearest one it can, with the reason in `note`.
-TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note);
+// that build cannot write become the nearest one it can, with the reason in `note`; where no
+// value can be written, `valuesKept` is false and the note says what is lost.
+TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note, bool *valuesKept);
 
 } // namespace pipedb
