@@ -149,6 +149,29 @@ std::optional<QMargins> frameExtents(QWindow *window, int timeoutMs)
                     qRound(device->right() / ratio), qRound(device->bottom() / ratio));
 }
 
+bool reportsPlacement()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool titleBarReachable(const QRect &frame, int titleHeight, const QList<QRect> &screens)
+{
+    // Half its height and a quarter of its width on one screen: enough to drag it back.
+    const QRect title(frame.topLeft(), QSize(frame.width(), qMax(1, titleHeight)));
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QRect &screen) {
+        const QRect seen = title & screen;
+        return !seen.isEmpty() && seen.height() * 2 >= title.height() && seen.width() * 4 >= title.width();
+    });
+}
+
+bool x11DisplayConnects()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    Connection c(xcb_connect(nullptr, nullptr));
+    return c && !xcb_connection_has_error(c.get());
+}
+
 bool setTopmost(QWindow *window, bool topmost)
 {
     if (replacement())

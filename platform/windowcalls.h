@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,17 @@ bool setTopmost(QWindow *window, bool topmost);
 // platform has no frames to tell of (offscreen, Wayland), no window manager runs, or it does
 // not answer within `timeoutMs`.
 std::optional<QMargins> frameExtents(QWindow *window, int timeoutMs = 250);
+
+// Whether the platform tells a window where it stands and lets it place itself. A Wayland
+// client is never told its place: what Qt reports there is no position on any screen.
+bool reportsPlacement();
+
+// Whether a frame at `frame` (logical pixels, title bar `titleHeight` high along its top) leaves
+// enough of its title bar on one of `screens` to be taken hold of with the mouse.
+bool titleBarReachable(const QRect &frame, int titleHeight, const QList<QRect> &screens);
+
+// Whether the X display named by DISPLAY takes a connection. Nothing is kept open.
+bool x11DisplayConnects();
 
 // Tests replace the platform call to see what was asked; an empty function restores it.
 using TopmostCall = std::function<bool(QWindow *, bool)>;
