@@ -6,17 +6,17 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev libfontconfig-dev
+  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev libfontconfig-dev qt6-wayland
   fonts-ipafont-gothic
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
-# that need a real screen and a window manager, and the other Japanese fonts the pages are
-# checked with, each alone.
+# that need a real screen and a window manager, Weston for the window as a native Wayland
+# client, and the other Japanese fonts the pages are checked with, each alone.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
-  xvfb xauth imagemagick openbox
+  xvfb xauth imagemagick openbox weston util-linux
   fonts-noto-cjk fonts-vlgothic fonts-takao-gothic fonts-ipaexfont-gothic
 )
 case "${1:-}" in
