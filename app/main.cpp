@@ -13,6 +13,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -62,9 +63,10 @@ int main(int argc, char *argv[])
     // The window remembers where it stood and can stay on top, which a Wayland client cannot:
     // X11 (XWayland included) wherever its display answers, else Wayland. A platform the user
     // chose stays chosen.
+    std::optional<WindowCalls::X11Probe> probe;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !command.qtArguments.contains("-platform")
         && !command.qtArguments.contains("--platform")) {
-        if (WindowCalls::x11DisplayConnects())
+        if (probe.emplace().connects())
             qputenv("QT_QPA_PLATFORM", "xcb");
         else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
             qputenv("QT_QPA_PLATFORM", "wayland");
@@ -79,6 +81,7 @@ int main(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArgs.size());
     QApplication app(qtArgc, qtArgv.data());
+    probe.reset();
     QApplication::setApplicationName(QStringLiteral("Pipe"));
     QApplication::setApplicationVersion(QStringLiteral(PIPE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(PIPE_APP_ID));

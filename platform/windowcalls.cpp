@@ -164,12 +164,18 @@ bool titleBarReachable(const QRect &frame, int titleHeight, const QList<QRect> &
     });
 }
 
-bool x11DisplayConnects()
+X11Probe::X11Probe()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return false;
-    Connection c(xcb_connect(nullptr, nullptr));
-    return c && !xcb_connection_has_error(c.get());
+        return;
+    m_connection = xcb_connect(nullptr, nullptr);
+    m_connects = m_connection && !xcb_connection_has_error(m_connection);
+}
+
+X11Probe::~X11Probe()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 bool setTopmost(QWindow *window, bool topmost)

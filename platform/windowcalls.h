@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace WindowCalls {
 
@@ -30,8 +31,23 @@ bool reportsPlacement();
 // enough of its title bar on one of `screens` to be taken hold of with the mouse.
 bool titleBarReachable(const QRect &frame, int titleHeight, const QList<QRect> &screens);
 
-// Whether the X display named by DISPLAY takes a connection. Nothing is kept open.
-bool x11DisplayConnects();
+// A connection to the X display that DISPLAY names, held while the object lives: an X server
+// whose last client leaves resets itself and turns the next one away for a moment, so the
+// probe is let go only once Qt has its own connection.
+class X11Probe
+{
+public:
+    X11Probe();
+    ~X11Probe();
+    X11Probe(const X11Probe &) = delete;
+    X11Probe &operator=(const X11Probe &) = delete;
+    // Whether the display took the connection.
+    bool connects() const { return m_connects; }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    bool m_connects = false;
+};
 
 // Tests replace the platform call to see what was asked; an empty function restores it.
 using TopmostCall = std::function<bool(QWindow *, bool)>;

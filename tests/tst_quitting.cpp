@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -38,6 +39,7 @@ private slots:
     void signalStoresPosition();
     void sampleHintOnlyWithoutDatabase_data();
     void sampleHintOnlyWithoutDatabase();
+    void startsOnBareXServer();
 };
 
 void TestQuitting::signalStoresPosition_data()
@@ -126,6 +128,43 @@ void TestQuitting::sampleHintOnlyWithoutDatabase()
     QCOMPARE(err.count(launcher), hint ? 1 : 0);
     if (hint)
         QVERIFY2(err.contains(QStringLiteral("/pipe-handbook/pipe.mdb")), qPrintable(err));
+}
+
+// On an X server with no other client (a fresh Xvfb), the program's look at the display must not
+// leave the server resetting itself just as Qt connects.
+void TestQuitting::startsOnBareXServer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("Xvfb not installed");
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
+    for (int run = 0; run < 3; ++run) {
+        WorkDir dir;
+        QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables(2)));
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral(PIPE_BIN_DIR "/pipe-handbook"), QStringList());
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), SIGTERM) || program.state() == QProcess::NotRunning, 20000);
+        QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
 }
 
 QTEST_MAIN(TestQuitting)
