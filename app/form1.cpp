@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
@@ -283,8 +284,15 @@ void Form1::Load()
         const float twips = stored.trimmed().toFloat(&ok);
         return ok && std::isfinite(twips) && std::fabs(twips) < 1.0e8f ? qRound(twips / twipsPerPixel) : current;
     };
-    move(restore(QStringLiteral("X1"), x()), y());
-    move(x(), restore(QStringLiteral("Y1"), y()));
+    // Only where the window can place itself, and never where its title bar would be out of
+    // reach: such a place came from a platform that did not know where the window stood.
+    if (WindowCalls::reportsPlacement()) {
+        const QPoint stored(restore(QStringLiteral("X1"), x()), restore(QStringLiteral("Y1"), y()));
+        const QMargins frame = m_frameExtents.value_or(QMargins());
+        const QSize frameSize(px(6885) + frame.left() + frame.right(), px(7170) + frame.top() + frame.bottom());
+        if (titleBarReachable(QRect(stored, frameSize), frame.top()))
+            move(stored);
+    }
     m_framePosition = pos();
 
     m_pipePage->fillSelectors();
@@ -364,6 +372,13 @@ void Form1::showEvent(QShowEvent *event)
         move(m_framePosition + QPoint(m_frameExtents->left(), m_frameExtents->top()));
     // Window managers that cannot tell their frame in advance may place the client area, not
     // the frame, where a window asked to be; once the frame is known, put the frame there.
+    if (WindowCalls::reportsPlacement())
+        startPlacer();
+    openNavigators();
+}
+
+void Form1::startPlacer()
+{
     auto *placer = new QTimer(this);
     placer->setInterval(25);
     connect(placer, &QTimer::timeout, this, [this, placer, tries = 0]() mutable {
@@ -374,7 +389,6 @@ void Form1::showEvent(QShowEvent *event)
             move(m_framePosition);
     });
     placer->start();
-    openNavigators();
 }
 
 void Form1::openNavigators()
@@ -419,8 +433,24 @@ void Form1::endNow()
     QCoreApplication::exit(0);
 }
 
+bool Form1::titleBarReachable(const QRect &frame, int titleHeight) const
+{
+    // Without a title bar from the window manager (none, or a thin border) the menu bar is the
+    // strip a user sees at the top.
+    titleHeight = qMax(titleHeight, menuBar()->sizeHint().height());
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    return WindowCalls::titleBarReachable(frame, titleHeight, screens);
+}
+
 void Form1::storePosition()
 {
+    // What a Wayland client is told of its place, or a frame out of reach, would put the window
+    // somewhere wrong at the next start: the place stored before stays.
+    const QRect frame = frameGeometry();
+    if (!WindowCalls::reportsPlacement() || !titleBarReachable(frame, geometry().top() - frame.top()))
+        return;
     SettingsStore::SaveValues(appName, section, {{QStringLiteral("X1"), QString::number(x() * twipsPerPixel)},
                                                  {QStringLiteral("Y1"), QString::number(y() * twipsPerPixel)}});
 }
@@ -443,10 +473,12 @@ void Form1::endSession()
 
 void Form1::FormTop_ON_Click()
 {
-    setPanelText(2, QStringLiteral("FormTop"));
-    FormTop::SetFormTop(this, 1);
-    m_formTopOn->setChecked(true);
-    m_formTopOff->setChecked(false);
+    // Where the platform cannot keep the window on top (Wayland), the marks and the panel show
+    // the mode that is in force, not the one asked for.
+    const bool on = FormTop::SetFormTop(this, 1) != 0;
+    setPanelText(2, on ? QStringLiteral("FormTop") : QString());
+    m_formTopOn->setChecked(on);
+    m_formTopOff->setChecked(!on);
 }
 
 void Form1::FormTop_OFF_Click()

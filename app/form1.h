@@ -78,6 +78,8 @@ private:
     void Load();
     void openNavigators();
     void endNow();
+    void startPlacer();
+    bool titleBarReachable(const QRect &frame, int titleHeight) const;
 
     void FormTop_ON_Click();
     void FormTop_OFF_Click();

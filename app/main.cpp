@@ -5,11 +5,15 @@
 #include "config.h"
 #include "form1.h"
 #include "termination.h"
+#include "windowcalls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,6 +22,19 @@ void print(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+// A new user who starts the program in a folder without pipe.mdb sees five messages and empty
+// cells; the menu entry would have given them the sample.
+void hintAtSample()
+{
+    QString sample = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                     + QStringLiteral(PIPE_SAMPLE_FROM_BINDIR));
+    if (!QFileInfo::exists(sample))
+        sample = QStringLiteral(PIPE_SAMPLE_FILE);
+    print(stderr, QStringLiteral("pipe-handbook: このフォルダーには pipe.mdb がありません。見本の pipe.mdb は %1 にあります。"
+                                 "メニューの「配管ハンドブック」(pipe-handbook-launcher) で、その写しを開けます。\n")
+                      .arg(sample));
 }
 
 } // namespace
@@ -43,11 +60,17 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // The window remembers where it stood, which a Wayland client cannot do; run through
-    // XWayland where it is there, unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("XDG_SESSION_TYPE") == "wayland"
-        && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // The window remembers where it stood and can stay on top, which a Wayland client cannot:
+    // X11 (XWayland included) wherever its display answers, else Wayland. A platform the user
+    // chose stays chosen.
+    std::optional<WindowCalls::X11Probe> probe;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !command.qtArguments.contains("-platform")
+        && !command.qtArguments.contains("--platform")) {
+        if (probe.emplace().connects())
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+            qputenv("QT_QPA_PLATFORM", "wayland");
+    }
 
     // Qt sees only its own options: a file named like one of them stays the file.
     QList<QByteArray> qtArgs = command.qtArguments;
@@ -58,9 +81,13 @@ int main(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArgs.size());
     QApplication app(qtArgc, qtArgv.data());
+    probe.reset();
     QApplication::setApplicationName(QStringLiteral("Pipe"));
     QApplication::setApplicationVersion(QStringLiteral(PIPE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(PIPE_APP_ID));
+
+    if (command.file.isEmpty() && !QFileInfo::exists(QStringLiteral("pipe.mdb")))
+        hintAtSample();
 
     // Caught from here on; handled once the window is there to store its position.
     TerminationSignals termination;

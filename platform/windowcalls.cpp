@@ -149,6 +149,35 @@ std::optional<QMargins> frameExtents(QWindow *window, int timeoutMs)
                     qRound(device->right() / ratio), qRound(device->bottom() / ratio));
 }
 
+bool reportsPlacement()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool titleBarReachable(const QRect &frame, int titleHeight, const QList<QRect> &screens)
+{
+    // Half its height and a quarter of its width on one screen: enough to drag it back.
+    const QRect title(frame.topLeft(), QSize(frame.width(), qMax(1, titleHeight)));
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QRect &screen) {
+        const QRect seen = title & screen;
+        return !seen.isEmpty() && seen.height() * 2 >= title.height() && seen.width() * 4 >= title.width();
+    });
+}
+
+X11Probe::X11Probe()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    m_connection = xcb_connect(nullptr, nullptr);
+    m_connects = m_connection && !xcb_connection_has_error(m_connection);
+}
+
+X11Probe::~X11Probe()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
 bool setTopmost(QWindow *window, bool topmost)
 {
     if (replacement())

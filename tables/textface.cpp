@@ -5,13 +5,15 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const QChar degree(0x00B0);
-constexpr qreal proportionalDigit = 13.0 / 19.0; // of an em, as the design font draws them
 
 bool isFullWidthDigit(QChar c)
 {
@@ -32,9 +34,42 @@ QFont family(const QString &name, qreal points)
     return f;
 }
 
+// The faces fontconfig gives a sans-serif Japanese text, in its order of preference; a few are
+// enough to find one as wide as the design font (VL Gothic is monospaced, VL PGothic is not).
+// Empty where no installed face covers Japanese.
+QStringList japaneseFamilies()
+{
+    static const QStringList names = [] {
+        QStringList found;
+        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("sans-serif:lang=ja"));
+        if (!pattern)
+            return found;
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcFontSet *sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+            for (int i = 0; i < sorted->nfont && found.size() < 4; ++i) {
+                FcLangSet *langs = nullptr;
+                FcChar8 *family = nullptr;
+                if (FcPatternGetLangSet(sorted->fonts[i], FC_LANG, 0, &langs) != FcResultMatch
+                    || FcLangSetHasLang(langs, reinterpret_cast<const FcChar8 *>("ja")) != FcLangEqual
+                    || FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+                    continue;
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(family));
+                if (!found.contains(name))
+                    found << name;
+            }
+            FcFontSetDestroy(sorted);
+        }
+        FcPatternDestroy(pattern);
+        return found;
+    }();
+    return names;
+}
+
 } // namespace
 
-TextFace::TextFace(const QFont &font) : m_font(font), m_degreeFont(font), m_digitFont(font)
+TextFace::TextFace(const QFont &font) : m_font(font), m_degreeFont(font)
 {
 }
 
@@ -49,7 +84,6 @@ TextFace TextFace::withDegreeFrom(const QFont &font) const
 TextFace TextFace::withProportionalDigits() const
 {
     TextFace face = *this;
-    face.m_digitFont = spacedFor(m_font, QChar(0xFF10), proportionalDigit);
     face.m_proportionalDigits = true;
     return face;
 }
@@ -74,64 +108,81 @@ QString TextFace::name() const
     return n;
 }
 
-const QFont &TextFace::fontFor(Run run) const
+QList<TextFace::Piece> TextFace::pieces(const QString &text) const
 {
-    switch (run) {
-    case Run::Degree: return m_degreeFont;
-    case Run::Digits: return m_digitFont;
-    case Run::Plain: break;
-    }
-    return m_font;
+    return layout(text).first;
 }
 
-// Calls f(run, font) for each stretch of `text` that one font draws, in order.
-template<typename F> void TextFace::forEachRun(const QString &text, F &&f) const
+std::pair<QList<TextFace::Piece>, qreal> TextFace::layout(const QString &text) const
 {
-    auto kind = [this](QChar c) {
-        if (m_borrowsDegree && c == degree)
-            return Run::Degree;
-        if (m_proportionalDigits && isFullWidthDigit(c))
-            return Run::Digits;
-        return Run::Plain;
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 1; i <= text.size(); ++i) {
-        if (i < text.size() && kind(text.at(i)) == kind(text.at(start)))
-            continue;
-        f(text.mid(start, i - start), fontFor(kind(text.at(start))));
-        start = i;
+    // Between a digit or degree sign and the ink before it: a pixel at the titles' size.
+    const qreal gap = TextBox::emPixels(m_font) / 19.0;
+    QList<Piece> out;
+    qreal pen = 0;
+    std::optional<qreal> inkEnd; // right edge of the ink so far
+    bool afterPlaced = false;     // the previous piece stood by its ink
+    bool afterCell = false;       // ... and was a proportional digit
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        const bool isDegree = c == degree;
+        const bool isDigit = isFullWidthDigit(c) || c.isDigit();
+        qsizetype end = i + 1;
+        if (!isDegree && !isDigit)
+            while (end < text.size() && text.at(end) != degree && !text.at(end).isDigit() && !isFullWidthDigit(text.at(end)))
+                ++end;
+        Piece piece{text.mid(i, end - i), isDegree && m_borrowsDegree ? m_degreeFont : m_font, pen, {}};
+        const QFontMetricsF fm(piece.font);
+        const QRectF ink = fm.tightBoundingRect(piece.text);
+        const qreal advance = fm.horizontalAdvance(piece.text);
+        if (isDigit && isFullWidthDigit(c) && m_proportionalDigits) {
+            // The design font's 13/19 em, or the ink and a gap where that is wider.
+            const qreal cell = TextBox::emPixels(m_font) * 13.0 / 19.0;
+            qreal left = pen + (cell - ink.width()) / 2;
+            if (inkEnd)
+                left = qMax(left, *inkEnd + gap);
+            piece.x = left - ink.left();
+            pen = qMax(pen + cell, left + ink.width() + gap);
+        } else if (isDegree && afterCell) {
+            // Right after the digit it qualifies, whatever the bearings of the two fonts.
+            piece.x = *inkEnd + gap - ink.left();
+            pen = piece.x + advance;
+        } else {
+            if ((isDigit || afterPlaced) && inkEnd && !ink.isEmpty())
+                piece.x += qMax(0.0, *inkEnd + gap - (pen + ink.left()));
+            pen = piece.x + advance;
+        }
+        piece.ink = ink.translated(piece.x, 0);
+        if (!ink.isEmpty())
+            inkEnd = inkEnd ? qMax(*inkEnd, piece.ink.right()) : piece.ink.right();
+        afterPlaced = isDegree || isDigit;
+        afterCell = isFullWidthDigit(c) && m_proportionalDigits;
+        out << piece;
+        i = end;
     }
+    return {out, pen};
 }
 
 qreal TextFace::width(const QString &text) const
 {
-    qreal w = 0;
-    forEachRun(text, [&](const QString &run, const QFont &font) { w += QFontMetricsF(font).horizontalAdvance(run); });
-    return w;
+    return layout(text).second;
 }
 
 QRectF TextFace::ink(const QString &text) const
 {
     QRectF all;
-    qreal x = 0;
-    forEachRun(text, [&](const QString &run, const QFont &font) {
-        const QFontMetricsF fm(font);
-        all |= fm.tightBoundingRect(run).translated(x, 0);
-        x += fm.horizontalAdvance(run);
-    });
+    for (const Piece &piece : pieces(text))
+        all |= piece.ink;
     return all;
 }
 
 void TextFace::draw(QPainter &p, const QPointF &origin, const QString &text) const
 {
-    qreal x = origin.x();
-    forEachRun(text, [&](const QString &run, const QFont &font) {
-        p.setFont(font);
-        p.drawText(QPointF(x, origin.y()), run);
-        x += QFontMetricsF(font).horizontalAdvance(run);
-    });
+    for (const Piece &piece : pieces(text)) {
+        p.setFont(piece.font);
+        p.drawText(origin + QPointF(piece.x, 0), piece.text);
+    }
 }
-
 TextFace TextFace::nearest(const QString &text, qreal points, qreal designWidth, qreal room)
 {
     for (const char *design : {"ＭＳ Ｐゴシック", "MS PGothic"}) {
@@ -165,9 +216,25 @@ TextFace TextFace::nearest(const QString &text, qreal points, qreal designWidth,
             faces << spaced;
         faces << TextFace(n);
     }
-    for (const QString &name : {ipa, QStringLiteral("DejaVu Sans")})
-        if (installed(name))
-            faces << TextFace(family(name, points));
+    if (installed(ipa))
+        faces << TextFace(family(ipa, points));
+    // None of those: the Japanese faces fontconfig picks (VL Gothic, Takao, IPAex, ...), each
+    // with digits and the degree sign spaced as in Noto Sans CJK JP, then as it stands.
+    if (faces.isEmpty()) {
+        for (const QString &name : japaneseFamilies()) {
+            const QFont j = family(name, points);
+            TextFace spaced(j);
+            if (hasDigits)
+                spaced = spaced.withProportionalDigits();
+            if (hasDegree)
+                spaced = spaced.withDegreeFrom(spacedFor(j, degree, 1.0));
+            if (hasDigits || hasDegree)
+                faces << spaced;
+            faces << TextFace(j);
+        }
+    }
+    if (installed(QStringLiteral("DejaVu Sans")))
+        faces << TextFace(family(QStringLiteral("DejaVu Sans"), points));
     if (faces.isEmpty())
         return TextFace(family(QString(), points));
 

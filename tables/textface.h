@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QRectF>
 
 #include <limits>
+#include <utility>
 
 class QPainter;
 
@@ -20,8 +22,9 @@ public:
     // The degree sign drawn from `font`: the design font gives it a whole em, IPA P Gothic and
     // Noto Sans CJK JP a narrow one.
     TextFace withDegreeFrom(const QFont &font) const;
-    // Full-width digits at the design font's proportional width of 13/19 em, where a face draws
-    // them a whole em wide: the fonts' own proportional forms are beyond what Qt can ask for.
+    // Full-width digits as narrow as their ink, as the design font's proportional ones are,
+    // where a face draws them a whole em wide: the fonts' own proportional forms are beyond what
+    // Qt can ask for.
     TextFace withProportionalDigits() const;
     // `font` spaced so that `c` takes `ems` of an em.
     static QFont spacedFor(const QFont &font, QChar c, qreal ems);
@@ -29,6 +32,19 @@ public:
     const QFont &font() const { return m_font; }
     // "IPAPGothic", "IPAPGothic + IPAGothic °", "Noto Sans CJK JP, proportional digits, wide °".
     QString name() const;
+
+    // One stretch of a text that is drawn in one go: its characters, its font and where its
+    // baseline begins (x, the text's own baseline at y = 0), with the ink it covers there.
+    struct Piece {
+        QString text;
+        QFont font;
+        qreal x;
+        QRectF ink;
+    };
+    // How `text` is drawn. Digits and the degree sign stand by their measured ink: never closer
+    // to the ink before them than a small gap, whatever the fonts' bearings, so that no glyph
+    // runs into its neighbour in any face.
+    QList<Piece> pieces(const QString &text) const;
 
     qreal width(const QString &text) const;
     // The ink of `text` drawn at the origin (baseline at y = 0).
@@ -39,18 +55,16 @@ public:
     // and the text beside it begins `room` pixels from its left edge: the design font itself
     // wherever it is installed; else the first installed face, in order of likeness to it, that
     // comes within a tenth of the design width and keeps clear of the next text; else the
-    // nearest in width of those that keep clear.
+    // nearest in width of those that keep clear. Where none of the faces it knows is installed,
+    // the Japanese face that fontconfig chooses stands in for them.
     static TextFace nearest(const QString &text, qreal points, qreal designWidth,
                             qreal room = std::numeric_limits<qreal>::infinity());
 
 private:
-    enum class Run { Plain, Degree, Digits };
-    template<typename F> void forEachRun(const QString &text, F &&f) const;
-    const QFont &fontFor(Run run) const;
+    std::pair<QList<Piece>, qreal> layout(const QString &text) const;
 
     QFont m_font;
     QFont m_degreeFont;
-    QFont m_digitFont;
     bool m_borrowsDegree = false;
     bool m_proportionalDigits = false;
 };

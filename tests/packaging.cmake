@@ -42,7 +42,7 @@ add_test(NAME packaging_install
 set(pkg_deb_args --package pipe-handbook --version "${PIPE_DEB_VERSION}"
     --file "${pkg_doc}/changelog.Debian.gz" --file "${pkg_doc}/SOURCES.md.gz")
 foreach(dep libc6 libgcc-s1 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6
-            qt6-qpa-plugins libmdb3 libxcb1 fonts-ipafont-gothic)
+            qt6-qpa-plugins qt6-wayland libmdb3 libxcb1 fonts-ipafont-gothic)
   list(APPEND pkg_deb_args --depends ${dep})
 endforeach()
 add_test(NAME packaging_deb

@@ -27,6 +27,7 @@ struct TopmostCall {
     bool topmost;
 };
 QList<TopmostCall> topmostCalls;
+bool topmostTaken = true; // what the replaced platform call answers
 QList<QUrl> opened;
 
 // Runs `check` on the About box once it is up, then closes it the way `close` says.
@@ -66,6 +67,7 @@ private slots:
     void regionsStackAsDesigned_data();
     void regionsStackAsDesigned();
     void alwaysOnTop();
+    void refusedTopmostNotClaimed();
     void setFormTopFlags();
     void aboutContents();
     void aboutBlocksMainWindow();
@@ -84,7 +86,7 @@ void TestExtras::initTestCase()
     Form1::setMessagePresenter([](QWidget *, const QString &) {});
     WindowCalls::setTopmostCall([](QWindow *w, bool on) {
         topmostCalls << TopmostCall{w, on};
-        return true;
+        return topmostTaken;
     });
     ShellCalls::setOpener([](const QUrl &url) {
         opened << url;
@@ -95,6 +97,7 @@ void TestExtras::initTestCase()
 void TestExtras::init()
 {
     topmostCalls.clear();
+    topmostTaken = true;
     opened.clear();
 }
 
@@ -242,6 +245,31 @@ void TestExtras::alwaysOnTop()
     QCOMPARE(form.panelText(2), QString());
     QCOMPARE(form.frameGeometry(), geometry);
     QCOMPARE(form.panelText(1), QStringLiteral("hint"));
+}
+
+// Where the platform cannot keep a window on top (native Wayland), F4 asks and then shows the
+// mode that is in force: OFF checked, the second panel empty.
+void TestExtras::refusedTopmostNotClaimed()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(waitReady(form));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *on = form.findChild<QAction *>(QStringLiteral("FormTop_ON"));
+    auto *off = form.findChild<QAction *>(QStringLiteral("FormTop_OFF"));
+    topmostTaken = false;
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(topmostCalls.size(), press + 1);
+        QCOMPARE(topmostCalls.last().topmost, true);
+        QVERIFY(!on->isChecked() && off->isChecked());
+        QCOMPARE(form.panelText(2), QString());
+    }
+    topmostTaken = true;
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY(on->isChecked() && !off->isChecked());
+    QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
 }
 
 void TestExtras::setFormTopFlags()

@@ -8,6 +8,7 @@
 #include "pipepage.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
+#include "windowcalls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,8 @@ private slots:
     void positionRoundTrip();
     void storedPositionAppliedUnchanged_data();
     void storedPositionAppliedUnchanged();
+    void unreachablePlaceNotStored_data();
+    void unreachablePlaceNotStored();
     void quitPaths_data();
     void quitPaths();
     void escFromAnyControl_data();
@@ -394,7 +397,9 @@ void TestMainWindow::firstFrameBeforeSlowReader()
         QVERIFY(!form.isReady()); // painted, and the reader has not answered
         QCOMPARE(cellText(&form, "Label9(2)"), QStringLiteral("D"));
         QCOMPARE(form.navigator(1)->currentRow(), -1);
+        WindowCalls::setTopmostCall([](QWindow *, bool) { return true; }); // offscreen has none
         QTest::keyClick(&form, Qt::Key_F4);
+        WindowCalls::setTopmostCall({});
         QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
         auto *region = child(&form, "Image1");
         QTest::mouseMove(region, QPoint(20, 20));
@@ -527,7 +532,11 @@ void TestMainWindow::storedPositionAppliedUnchanged_data()
     QTest::addColumn<QString>("y1");
     QTest::addColumn<QPoint>("expectedPos"); // (-1,-1): the design position
     QTest::newRow("left of the screen") << "-120" << "300" << QPoint(-8, 20);
-    QTest::newRow("far outside") << "150000" << "90000" << QPoint(10000, 6000);
+    QTest::newRow("partly above the screen") << "3000" << "-120" << QPoint(200, -8);
+    // A title bar out of reach: the place came from a platform that did not know it.
+    QTest::newRow("far outside") << "150000" << "90000" << QPoint(-1, -1);
+    QTest::newRow("title bar above the screen") << "-45" << "-450" << QPoint(-1, -1);
+    QTest::newRow("title bar left of the screen") << "-6600" << "300" << QPoint(-1, -1);
     QTest::newRow("garbage") << "abc" << "" << QPoint(-1, -1);
     QTest::newRow("fraction") << "1507.5" << "30" << QPoint(101, 2);
 }
@@ -546,6 +555,33 @@ void TestMainWindow::storedPositionAppliedUnchanged()
     storePosition(x1, y1);
     Form1 form;
     QCOMPARE(form.pos(), expectedPos == QPoint(-1, -1) ? design : expectedPos);
+}
+
+void TestMainWindow::unreachablePlaceNotStored_data()
+{
+    QTest::addColumn<QPoint>("moveTo");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("on the screen") << QPoint(100, 80) << true;
+    QTest::newRow("edge just off the screen") << QPoint(-8, -8) << true;
+    QTest::newRow("far outside") << QPoint(5000, 5000) << false;
+    QTest::newRow("title bar above the screen") << QPoint(-3, -40) << false;
+}
+
+// Closing through the frame stores a place only where the title bar could be taken hold of;
+// otherwise the place stored before stays.
+void TestMainWindow::unreachablePlaceNotStored()
+{
+    QFETCH(QPoint, moveTo);
+    QFETCH(bool, stores);
+    WorkDir dir;
+    storePosition(QStringLiteral("300"), QStringLiteral("450"));
+    Form1 form;
+    form.show();
+    QVERIFY(waitReady(form));
+    form.move(moveTo);
+    form.close();
+    QCOMPARE(storedPosition("X1"), stores ? QString::number(moveTo.x() * 15) : QStringLiteral("300"));
+    QCOMPARE(storedPosition("Y1"), stores ? QString::number(moveTo.y() * 15) : QStringLiteral("450"));
 }
 
 void TestMainWindow::quitPaths_data()

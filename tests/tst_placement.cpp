@@ -155,6 +155,7 @@ private slots:
     void storedFrameMapsInPlace_data();
     void storedFrameMapsInPlace();
     void noDriftOverThreeCycles();
+    void titleBarOutOfReachNotRestored();
     void aboutFrameCentred();
 
 private:
@@ -223,6 +224,18 @@ void TestPlacement::noDriftOverThreeCycles()
         QCOMPARE(storedPosition("X1"), QStringLiteral("1500"));
         QCOMPARE(storedPosition("Y1"), QStringLiteral("1500"));
     }
+}
+
+// A place whose title bar is above the screen (what a Wayland session once stored) is not
+// applied: the window opens where a first start puts it.
+void TestPlacement::titleBarOutOfReachNotRestored()
+{
+    storePosition(QStringLiteral("-45"), QStringLiteral("-450"));
+    WorkDir dir;
+    Form1 form;
+    const Placement p = place(form, *m_watcher);
+    QCOMPARE(form.geometry().topLeft(), QPoint(10, 29));
+    QVERIFY(p.frame.top() >= 0);
 }
 
 void TestPlacement::aboutFrameCentred()

@@ -19,7 +19,9 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTabBar>
 #include <QTest>
 
@@ -30,13 +32,40 @@ using namespace fixtures;
 
 namespace {
 
-// The Japanese families this run has: "ipa", "noto" or "both".
+// The Japanese families this run has: "ipa", "noto", "both", or the one family of a run without
+// either ("vlgothic", "takao", "ipaex").
 QString fontSet()
 {
     const QStringList families = QFontDatabase::families();
     const bool ipa = families.contains(QStringLiteral("IPAPGothic"));
     const bool noto = families.contains(QStringLiteral("Noto Sans CJK JP"));
-    return ipa && noto ? QStringLiteral("both") : ipa ? QStringLiteral("ipa") : noto ? QStringLiteral("noto") : QStringLiteral("none");
+    if (ipa || noto)
+        return ipa && noto ? QStringLiteral("both") : ipa ? QStringLiteral("ipa") : QStringLiteral("noto");
+    const struct { const char *family, *set; } others[] = {
+        {"VL Gothic", "vlgothic"}, {"TakaoGothic", "takao"}, {"IPAexGothic", "ipaex"}};
+    for (const auto &o : others)
+        if (families.contains(QLatin1String(o.family)))
+            return QLatin1String(o.set);
+    return QStringLiteral("none");
+}
+
+// Pixels of `img` that a glyph covers at least half.
+QList<QPoint> strongInk(const QImage &img)
+{
+    QList<QPoint> points;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) >= 128)
+                points << QPoint(x, y);
+    return points;
+}
+
+QImage transparentImage(const QSize &logical, qreal ratio)
+{
+    QImage img((QSizeF(logical) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    return img;
 }
 
 // WCAG relative luminance and contrast ratio.
@@ -262,6 +291,9 @@ private slots:
     void darkPaletteContrast_data();
     void darkPaletteContrast();
     void darkAboutBox();
+    void staticTextsHaveEveryGlyph();
+    void staticTextInkApart_data();
+    void staticTextInkApart();
 };
 
 void TestVisual::initTestCase()
@@ -596,17 +628,17 @@ void TestVisual::staticTextSizes_data()
         {"Label0(9)", "同心２形", 1, 1050, 285, ""},
         {"Label0(10)", "偏芯２形", 1, 1050, 285, ""},
         {"Label0(11)", "偏芯１形", 1, 1050, 285, ""},
-        {"Label0(12)", "45°", 2, 480, 240, ""},
+        {"Label0(12)", "45°", 2, 480, 240, "ipaex"},
         {"Label0(13)", "４５°", 2, 675, 285, ""},
         {"Label0(14)", "エルボ", 2, 810, 285, ""},
         {"Label0(15)", "９０°", 2, 675, 285, ""},
         {"Label0(17)", "１８０°", 2, 870, 285, ""},
-        {"Label0(21)", "S=", 2, 270, 240, "ipa"},
-        {"Label0(23)", "L=", 2, 255, 240, ""},
+        {"Label0(21)", "S=", 2, 270, 240, "ipa vlgothic takao ipaex"},
+        {"Label0(23)", "L=", 2, 255, 240, "ipaex"},
         {"Label0(19)", "同径チー", 3, 1080, 285, ""},
         {"Label0(20)", "異径チー", 3, 1080, 285, ""},
-        {"Label3", "Orvantoシリーズ", -1, 2280, 240, "ipa noto both"},
-        {"Label4", "Vre 4.20", -1, 840, 240, "ipa"},
+        {"Label3", "Orvantoシリーズ", -1, 2280, 240, "ipa noto both vlgothic takao ipaex"},
+        {"Label4", "Vre 4.20", -1, 840, 240, "ipa vlgothic takao ipaex"},
     };
     for (const auto &t : texts)
         QTest::newRow(t.text) << QString::fromLatin1(t.name) << QString::fromUtf8(t.text) << t.page << QSize(t.w, t.h)
@@ -755,6 +787,107 @@ void TestVisual::darkAboutBox()
     }
     const QColor link = about.findChild<QLabel *>(QStringLiteral("Label13(7)"))->palette().color(QPalette::WindowText);
     QVERIFY(link.blue() > link.red() && link.blue() > link.green());
+}
+
+// The static texts of the four pages and of the About box, each page shown so that its texts
+// are placed.
+struct AllStaticTexts {
+    AllStaticTexts() : about(&form)
+    {
+        form.show();
+        form.buildHiddenPages();
+        for (int page = 0; page < 4; ++page) {
+            form.tabs()->setCurrentIndex(page);
+            texts += form.tabs()->page(page)->findChildren<StaticText *>();
+        }
+        about.show();
+        texts += about.findChildren<StaticText *>();
+    }
+    WorkDir dir;
+    Form1 form;
+    Form2 about;
+    QList<StaticText *> texts;
+};
+
+// Whatever Japanese family is installed, every character of every static text has a glyph in
+// the font it is drawn in or in Qt's fallback for it: no box for a missing glyph.
+void TestVisual::staticTextsHaveEveryGlyph()
+{
+    AllStaticTexts all;
+    QVERIFY(all.texts.size() > 20);
+    for (const StaticText *label : std::as_const(all.texts)) {
+        for (const TextFace::Piece &piece : label->face().pieces(label->text())) {
+            QTextLayout layout(piece.text, piece.font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            QVERIFY2(!runs.isEmpty(), qPrintable(label->objectName()));
+            for (const QGlyphRun &run : runs) {
+                const QString where = QStringLiteral("%1 \"%2\" in %3 (%4)")
+                                          .arg(label->objectName(), piece.text, label->face().name(), run.rawFont().familyName());
+                QVERIFY2(run.rawFont().isValid(), qPrintable(where + QStringLiteral(": no font")));
+                QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(where + QStringLiteral(": missing glyph")));
+            }
+        }
+    }
+}
+
+void TestVisual::staticTextInkApart_data()
+{
+    pageRows("page");
+    QTest::newRow("About box") << -1;
+}
+
+// No glyph of a static text runs into another, within the text or across two texts that stand
+// side by side ("４５°" before "エルボ"), whatever their fonts' bearings.
+void TestVisual::staticTextInkApart()
+{
+    QFETCH(int, page);
+    AllStaticTexts all;
+    QWidget *owner = page < 0 ? static_cast<QWidget *>(&all.about) : all.form.tabs()->page(page);
+    if (page >= 0)
+        all.form.tabs()->setCurrentIndex(page);
+    const qreal d = qApp->devicePixelRatio();
+    const QList<StaticText *> texts = owner->findChildren<StaticText *>();
+    QVERIFY(!texts.isEmpty());
+
+    // Within a text: each stretch drawn alone, at the place the text gives it.
+    for (const StaticText *label : texts) {
+        const QList<TextFace::Piece> pieces = label->face().pieces(label->text());
+        QHash<QPoint, int> owners;
+        const int ascent = qCeil(label->height() * 1.5);
+        for (int i = 0; i < pieces.size(); ++i) {
+            QImage img = transparentImage(QSize(qCeil(label->face().width(label->text())) + 8, ascent * 2), d);
+            QPainter p(&img);
+            p.setFont(pieces[i].font);
+            p.drawText(QPointF(4 + pieces[i].x, ascent), pieces[i].text);
+            p.end();
+            for (const QPoint &pt : strongInk(img)) {
+                if (const int other = owners.value(pt, -1); other >= 0)
+                    QFAIL(qPrintable(QStringLiteral("%1 \"%2\" in %3: \"%4\" runs into \"%5\"")
+                                         .arg(label->objectName(), label->text(), label->face().name(),
+                                              pieces[i].text, pieces[other].text)));
+                owners.insert(pt, i);
+            }
+        }
+    }
+
+    // Across texts: each one painted alone where it stands.
+    QHash<QPoint, const StaticText *> owners;
+    for (StaticText *label : texts) {
+        if (!label->isVisibleTo(owner))
+            continue;
+        QImage img = transparentImage(owner->size(), d);
+        label->render(&img, label->mapTo(owner, QPoint(0, 0)), QRegion(), QWidget::RenderFlags());
+        for (const QPoint &pt : strongInk(img)) {
+            if (const StaticText *other = owners.value(pt))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" (%2) runs into \"%3\" (%4) at %5,%6")
+                                     .arg(label->text(), label->face().name(), other->text(), other->face().name())
+                                     .arg(pt.x()).arg(pt.y())));
+            owners.insert(pt, label);
+        }
+    }
 }
 
 QTEST_MAIN(TestVisual)

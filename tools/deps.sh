@@ -6,18 +6,19 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev libseccomp-dev
+  libmdb3 mdbtools-dev libglib2.0-dev libxcb1-dev libseccomp-dev libfontconfig-dev qt6-wayland
   fonts-ipafont-gothic
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
-# that need a real screen and a window manager, and the second Japanese font the pages are
-# checked with; clang and its libFuzzer runtime for the fuzz targets' smoke run.
+# that need a real screen and a window manager, Weston for the window as a native Wayland
+# client, the other Japanese fonts the pages are checked with, each alone, and clang with its
+# libFuzzer runtime for the fuzz targets' smoke run.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
-  xvfb xauth imagemagick openbox
-  fonts-noto-cjk
+  xvfb xauth imagemagick openbox weston util-linux
+  fonts-noto-cjk fonts-vlgothic fonts-takao-gothic fonts-ipaexfont-gothic
   clang libclang-rt-14-dev
 )
 case "${1:-}" in
