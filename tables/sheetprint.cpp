@@ -41,14 +41,15 @@ int printSheet(QPagedPaintDevice *device, const TableSheetModel &model, const Sh
     const qreal pad = fm.height() * 0.3, line = fm.lineSpacing();
     const qreal rowHeight = line + pad;
 
-    // Column widths: the widest value or heading word, never narrower than four digits.
+    // Column widths: the widest value or line of the heading as the window breaks it, never
+    // narrower than four digits.
     const int columns = model.columnCount(), rows = model.rowCount();
     const QList<int> sample = sampleRows(rows);
     QList<qreal> widths;
     for (int c = 0; c < columns; ++c) {
         qreal w = fm.horizontalAdvance(QStringLiteral("0000"));
-        for (const QString &word : model.sheetColumn(c).heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            w = std::max(w, fm.horizontalAdvance(word));
+        for (const QString &headingLine : model.headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+            w = std::max(w, fm.horizontalAdvance(headingLine));
         for (int r : sample)
             w = std::max(w, fm.horizontalAdvance(model.data(model.index(r, c)).toString()));
         widths << w + 2 * pad;
@@ -82,8 +83,7 @@ int printSheet(QPagedPaintDevice *device, const TableSheetModel &model, const Sh
 
     qreal headHeight = 0;
     for (int c = 0; c < columns; ++c)
-        headHeight = std::max(headHeight, fm.boundingRect(QRectF(0, 0, widths[c] - 2 * pad, area.height()),
-                                                          Qt::TextWordWrap, model.sheetColumn(c).heading).height());
+        headHeight = std::max(headHeight, (model.headerData(c, Qt::Horizontal).toString().count(QLatin1Char('\n')) + 1) * line);
     headHeight += 2 * pad;
 
     const QString standards = heading.standards.join(QStringLiteral("　"));
@@ -122,8 +122,7 @@ int printSheet(QPagedPaintDevice *device, const TableSheetModel &model, const Sh
                 p.setPen(grid);
                 p.drawRect(head);
                 p.setPen(Qt::black);
-                p.drawText(head.adjusted(pad, pad, -pad, -pad), Qt::AlignCenter | Qt::TextWordWrap,
-                           model.sheetColumn(c).heading);
+                p.drawText(head.adjusted(pad, pad, -pad, -pad), Qt::AlignCenter, model.headerData(c, Qt::Horizontal).toString());
                 const Qt::Alignment align = Qt::AlignVCenter | (model.isNumber(c) ? Qt::AlignRight : Qt::AlignLeft);
                 for (int r = first; r < last; ++r) {
                     const QRectF cell(x, top + headHeight + (r - first) * rowHeight, w, rowHeight);

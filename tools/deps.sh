@@ -11,13 +11,14 @@ run_packages=(
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
-# that need a real screen and a window manager, and the second Japanese font the pages are
-# checked with.
+# that need a real screen and a window manager, the second Japanese font the pages are
+# checked with, and poppler's tools that read back the table window's PDF.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
   xvfb xauth imagemagick openbox
   fonts-noto-cjk
+  poppler-utils
 )
 case "${1:-}" in
   "") packages=("${run_packages[@]}") ;;
