@@ -162,8 +162,8 @@ private:
         for (int c = 0; c < sheet->columnCount(); ++c) {
             int w = horizontalHeader()->sectionSizeHint(c);
             for (int r = 0; r < rows; ++r) {
-                if (r == 200 && rows > 400)
-                    r = rows - 200;
+                if (r == 100 && rows > 200)
+                    r = rows - 100;
                 w = std::max(w, fm.horizontalAdvance(sheet->data(sheet->index(r, c)).toString()) + margin);
             }
             setColumnWidth(c, w);

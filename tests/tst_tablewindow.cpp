@@ -11,6 +11,7 @@
 #include "tablewindow.h"
 #include "windowcalls.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -93,6 +94,7 @@ private slots:
     void followsNavigator();
     void keys();
     void typedSize();
+    void spokenCells();
     void copying_data();
     void copying();
     void pdf_data();
@@ -284,6 +286,27 @@ void TestTableWindow::typedSize()
     type(view, QStringLiteral("9"));
     QCOMPARE(beeps, 1);
     QCOMPARE(data1->currentRow(), 3);
+}
+
+void TestTableWindow::spokenCells()
+{
+    // What a screen reader reads of the current cell: the heading of its column and its value.
+    ShownWindow w(pipeTables(3));
+    QVERIFY(w.written);
+    QTableView *view = activeTable(w.form, 0)->view(0);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(table && table->tableInterface());
+    const TableSheetModel *model = w.form.tableWindow(0)->model(0);
+    const int column = 6; // the first stainless schedule's inside diameter
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(1, column);
+    QVERIFY(cell && cell->tableCellInterface());
+    QCOMPARE(cell->text(QAccessible::Name), expected(w.tables, "パイプ", 1, model->sheetColumn(column).column));
+    const QList<QAccessibleInterface *> heads = cell->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(heads.size(), 1);
+    QCOMPARE(heads.first()->text(QAccessible::Name), QStringLiteral("SUS-TP Sch 5 内径 Da"));
+    // The columns kept at the left are drawn twice but announced once.
+    QAccessibleInterface *frozen = QAccessible::queryAccessibleInterface(view->findChild<QTableView *>("frozenColumns"));
+    QVERIFY(frozen && frozen->state().invisible);
 }
 
 void TestTableWindow::copying_data()
