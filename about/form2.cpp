@@ -100,6 +100,15 @@ QString Form2::linkAddress()
     return QStringLiteral(PIPE_HOME_URL);
 }
 
+QStringList Form2::standards()
+{
+    QStringList list;
+    for (const AboutLabel &def : labels)
+        if (qstrncmp(def.text, "JIS ", 4) == 0)
+            list << QString::fromUtf8(def.text);
+    return list;
+}
+
 Form2::Form2(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {

@@ -13,6 +13,8 @@ public:
     explicit Form2(QWidget *owner = nullptr);
 
     static QString linkAddress();
+    // The standards the tables follow, as the box lists them.
+    static QStringList standards();
 
 protected:
     void showEvent(QShowEvent *event) override;

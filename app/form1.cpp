@@ -1,5 +1,6 @@
 #include "form1.h"
 #include "accessibility.h"
+#include "cellmenu.h"
 #include "databasereader.h"
 #include "drawingbox.h"
 #include "fittingpages.h"
@@ -16,6 +17,7 @@
 #include "statuspanel.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
+#include "tablewindow.h"
 #include "windowcalls.h"
 
 #include <QAction>
@@ -161,6 +163,16 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     esc->setObjectName(QStringLiteral("EscShortcut"));
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, m_command1, &QPushButton::click);
+
+    auto *table = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_T), this);
+    table->setObjectName(QStringLiteral("TableShortcut"));
+    table->setContext(Qt::WindowShortcut);
+    connect(table, &QShortcut::activated, this, [this] { openTable(m_tabs->currentIndex()); });
+    setTableOpener(this, [this](const QWidget *page) {
+        for (int i = 0; i < 4; ++i)
+            if (m_pages[i].page == page)
+                openTable(i);
+    });
 
     buildMenus();
     buildStatusBar(client);
@@ -453,6 +465,77 @@ void Form1::storePosition()
         return;
     SettingsStore::SaveValues(appName, section, {{QStringLiteral("X1"), QString::number(x() * twipsPerPixel)},
                                                  {QStringLiteral("Y1"), QString::number(y() * twipsPerPixel)}});
+    for (int page = 0; page < 4; ++page)
+        if (m_tableWindows[page] && m_tableWindows[page]->isVisible())
+            storeTablePosition(page);
+}
+
+namespace {
+
+// The table windows' frames, in twips like X1 and Y1, beside them: "Table0X" .. "Table3H".
+QString tableKey(int page, char edge)
+{
+    return QStringLiteral("Table%1%2").arg(page).arg(QLatin1Char(edge));
+}
+
+} // namespace
+
+void Form1::storeTablePosition(int page)
+{
+    const TableWindow *w = m_tableWindows[page];
+    const QRect frame = w->frameGeometry();
+    if (!WindowCalls::reportsPlacement() || !titleBarReachable(frame, w->geometry().top() - frame.top()))
+        return;
+    const int values[] = {w->x(), w->y(), w->width(), w->height()};
+    const char edges[] = {'X', 'Y', 'W', 'H'};
+    QList<std::pair<QString, QString>> keys;
+    for (int i = 0; i < 4; ++i)
+        keys.append({tableKey(page, edges[i]), QString::number(values[i] * twipsPerPixel)});
+    SettingsStore::SaveValues(appName, section, keys);
+}
+
+TableWindow *Form1::tableWindow(int page) const
+{
+    return page >= 0 && page < 4 ? m_tableWindows[size_t(page)].data() : nullptr;
+}
+
+TableWindow *Form1::openTable(int page)
+{
+    if (page < 0 || page > 3)
+        return nullptr;
+    if (page > 0)
+        buildHiddenPages();
+    QPointer<TableWindow> &w = m_tableWindows[page];
+    if (!w) {
+        QList<TableWindow::Sheet> sheets;
+        for (TableNavigator *nav : m_pages[page].navigators)
+            sheets << TableWindow::Sheet{nav->tableName(), nav,
+                                         page == 0 ? m_pipePage->sheetColumns() : boundColumns(m_pages[page], nav)};
+        w = new TableWindow(QString::fromUtf8(pageCaptions[page]), sheets, m_databasePath, this);
+        connect(w, &TableWindow::closed, this, [this, page] { storeTablePosition(page); });
+        // Beside the main window unless it has a place of its own.
+        QRect frame(frameGeometry().topRight() + QPoint(1, 0), w->size());
+        auto stored = [page](char edge, int current) {
+            bool ok = false;
+            const int twips = SettingsStore::GetValue(appName, section, tableKey(page, edge), QString()).toInt(&ok);
+            return ok && std::abs(twips) < 100000000 ? twips / twipsPerPixel : current;
+        };
+        const QRect beside = frame;
+        frame = QRect(stored('X', frame.x()), stored('Y', frame.y()), std::max(200, stored('W', frame.width())),
+                      std::max(120, stored('H', frame.height())));
+        // A place on a screen that is gone is no place to open at.
+        if (!titleBarReachable(frame, 0))
+            frame.moveTopLeft(beside.topLeft());
+        w->resize(frame.size());
+        w->move(frame.topLeft());
+    }
+    w->show();
+    // A window shown again is mapped anew, and the window manager forgets its state.
+    if (m_topmost)
+        FormTop::SetFormTop(w, 1);
+    w->raise();
+    w->activateWindow();
+    return w;
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -476,6 +559,11 @@ void Form1::FormTop_ON_Click()
     // Where the platform cannot keep the window on top (Wayland), the marks and the panel show
     // the mode that is in force, not the one asked for.
     const bool on = FormTop::SetFormTop(this, 1) != 0;
+    m_topmost = on;
+    if (on)
+        for (TableWindow *w : m_tableWindows)
+            if (w)
+                FormTop::SetFormTop(w, 1);
     setPanelText(2, on ? QStringLiteral("FormTop") : QString());
     m_formTopOn->setChecked(on);
     m_formTopOff->setChecked(!on);
@@ -485,6 +573,10 @@ void Form1::FormTop_OFF_Click()
 {
     setPanelText(2, QString());
     FormTop::SetFormTop(this, 0);
+    m_topmost = false;
+    for (TableWindow *w : m_tableWindows)
+        if (w)
+            FormTop::SetFormTop(w, 0);
     m_formTopOn->setChecked(false);
     m_formTopOff->setChecked(true);
 }

@@ -5,6 +5,7 @@
 #include "layout.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QMainWindow>
 
 #include <array>
@@ -18,6 +19,7 @@ class QLabel;
 class QPushButton;
 class TabControl;
 class TableNavigator;
+class TableWindow;
 
 class Form1 : public QMainWindow
 {
@@ -41,6 +43,11 @@ public:
     void buildHiddenPages();
     // Every page is built and every navigator has opened its table (or failed to).
     bool isReady() const { return m_ready; }
+
+    // The whole table of `page` (0 to 3) in a window of its own, made at the first opening and
+    // shown again after; Ctrl+T and 「一覧表」 in a cell's menu open the current page's.
+    TableWindow *openTable(int page);
+    TableWindow *tableWindow(int page) const;
 
     // Whether the program is ending at once (File > 終了 or Esc).
     bool isEnding() const { return m_ending; }
@@ -80,6 +87,7 @@ private:
     void endNow();
     void startPlacer();
     bool titleBarReachable(const QRect &frame, int titleHeight) const;
+    void storeTablePosition(int page);
 
     void FormTop_ON_Click();
     void FormTop_OFF_Click();
@@ -101,5 +109,7 @@ private:
     QPoint m_framePosition;
     std::optional<QMargins> m_frameExtents;
     bool m_opened = false;
+    bool m_topmost = false;
+    std::array<QPointer<TableWindow>, 4> m_tableWindows;
     bool m_ending = false;
 };

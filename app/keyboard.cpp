@@ -185,3 +185,14 @@ void Keyboard::type(const QString &text, qint64 at)
     }
     beeper()();
 }
+
+bool jumpToTypedSize(TableNavigator *navigator, const QString &typed)
+{
+    const int row = findSize(navigator, sizeKey(typed));
+    if (row < 0) {
+        beeper()();
+        return false;
+    }
+    navigator->moveTo(row);
+    return true;
+}

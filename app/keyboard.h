@@ -49,3 +49,7 @@ private:
     QList<int> m_rowsBefore;
     int m_moved = -1;
 };
+
+// Moves `navigator` to the first size that begins with `typed`, compared as typing in the window
+// compares; no match beeps, as there, and leaves the row. Returns whether it matched.
+bool jumpToTypedSize(TableNavigator *navigator, const QString &typed);

@@ -4,9 +4,17 @@
 #include "tablenavigator.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHash>
 #include <QMenu>
 
 namespace {
+
+QHash<const QWidget *, TableOpener> &openers()
+{
+    static QHash<const QWidget *, TableOpener> byWindow;
+    return byWindow;
+}
 
 // Watches the page, where a right click arrives once the control under the pointer has passed it
 // on: a hover region in front of a cell must not keep the cell's menu from opening.
@@ -53,6 +61,11 @@ private:
         });
         QAction *drawing = menu->addAction(QStringLiteral("図をコピー"));
         connect(drawing, &QAction::triggered, menu, [page] { copying::copyPicture(page); });
+        if (const TableOpener openTable = openers().value(page.page->window())) {
+            QAction *table = menu->addAction(QStringLiteral("一覧表"));
+            table->setShortcut(Qt::ControlModifier | Qt::Key_T);
+            connect(table, &QAction::triggered, menu, [openTable, page] { openTable(page.page); });
+        }
         menu->popup(at);
     }
 
@@ -64,4 +77,11 @@ private:
 void installCellMenu(const PageParts &page)
 {
     new CellMenu(page);
+}
+
+void setTableOpener(QWidget *window, TableOpener open)
+{
+    openers().insert(window, std::move(open));
+    QObject::connect(window, &QObject::destroyed, QCoreApplication::instance(),
+                     [window] { openers().remove(window); });
 }

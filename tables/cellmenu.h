@@ -4,5 +4,12 @@
 
 #include "layout.h"
 
+#include <functional>
+
 // Opens the menu for any cell of the page, also one that a hover region lies over.
 void installCellMenu(const PageParts &page);
+
+// What 「一覧表」 in the menu of a cell on one of `window`'s pages does with that page: open its
+// whole table. Without one the item is not offered.
+using TableOpener = std::function<void(const QWidget *page)>;
+void setTableOpener(QWidget *window, TableOpener open);

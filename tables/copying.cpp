@@ -101,6 +101,20 @@ QString sizeText(const PageParts &page, const TableNavigator *navigator)
     return heads.join(tab) + end + values.join(tab) + end;
 }
 
+QString tabSeparated(const QList<QStringList> &lines)
+{
+    QString text;
+    for (const QStringList &line : lines) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\t');
+            text += field(line[i]);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 QImage picture(const PageParts &page, qreal scale)
 {
     QImage image(pictureRect(page).size() * scale, QImage::Format_ARGB32_Premultiplied);

@@ -18,6 +18,10 @@ QString valueText(const PageParts &page, const BoundCell *cell);
 // ("SGP 外径 D (Ｄ)") and one line of their values, empty ones kept.
 QString sizeText(const PageParts &page, const TableNavigator *navigator);
 
+// Lines of fields for a spreadsheet: tab-separated, each line ended; a tab or line break inside
+// a field becomes a space.
+QString tabSeparated(const QList<QStringList> &lines);
+
 // The drawing box with every cell of the page, the nominal size below the box included, without
 // the navigators; `scale` device pixels to the window's pixel.
 QImage picture(const PageParts &page, qreal scale);

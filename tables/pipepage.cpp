@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 // In the drawing area of Picture1, twips. Static texts first, then the sixteen cells.
@@ -117,6 +119,31 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
 QComboBox *PipePage::selector(int number) const
 {
     return number >= 1 && number <= 3 ? m_selectors[number - 1].combo : nullptr;
+}
+
+QList<SheetColumn> PipePage::sheetColumns() const
+{
+    QHash<const BoundCell *, QList<SheetColumn>> instead;
+    for (int i = 0; i < 3; ++i) {
+        const SelectorDef &def = selectors[i];
+        QList<SheetColumn> &all = instead[m_selectors[i].cells[0]];
+        for (int k = 1; k < 3; ++k)
+            instead[m_selectors[i].cells[k]] = {};
+        for (int schedule : def.schedules) {
+            for (int k = 0; k < 3; ++k) {
+                const QString name = m_selectors[i].cells[k]->objectName();
+                const CellDef &cell = *std::find_if(std::begin(cells), std::end(cells), [&name](const CellDef &c) {
+                    return name == QLatin1String(c.name);
+                });
+                const QString heading = QStringList{QString::fromUtf8(cell.view), QStringLiteral("Sch %1").arg(schedule),
+                                                    QString::fromUtf8(cell.dimension), QString::fromUtf8(cell.caption)}
+                                            .join(QLatin1Char(' '));
+                all << SheetColumn{columnName(QString::fromLatin1(def.prefix), schedule, QString::fromLatin1(endings[k])),
+                                   heading};
+            }
+        }
+    }
+    return boundColumns(m_parts, m_data1, instead);
 }
 
 QString PipePage::entryText(int schedule)

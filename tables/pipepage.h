@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout.h"
+#include "tablesheet.h"
 
 #include <QWidget>
 
@@ -26,6 +27,9 @@ public:
     const PageParts &parts() const { return m_parts; }
     DrawingBox *drawingBox() const { return m_picture1; }
     QComboBox *selector(int number) const; // 1 to 3
+    // The columns of the whole table: each pipe kind's, with every schedule of the kinds that
+    // have a selector ("SUS-TP Sch 40 厚さ t"), whichever schedule is chosen.
+    QList<SheetColumn> sheetColumns() const;
 
     // The entry text of a schedule: "Sch" and the number right-aligned in three characters.
     static QString entryText(int schedule);

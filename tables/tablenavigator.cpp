@@ -64,6 +64,7 @@ TableNavigator::TableNavigator(const QString &tableName, const QString &caption,
 {
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setModel(m_model);
+    connect(m_mapper, &QDataWidgetMapper::currentIndexChanged, this, &TableNavigator::currentRowChanged);
 
     resize(200, 25);
     setAutoFillBackground(true);

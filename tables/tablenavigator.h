@@ -53,6 +53,13 @@ public:
     // Whether `cell` shows a value of the current row rather than its caption.
     bool showsValue(const BoundCell *cell) const;
 
+    // The rows it steps through, for views of the whole table; it changes only when the
+    // navigator opens.
+    const DimensionTableModel *model() const { return m_model; }
+
+signals:
+    void currentRowChanged(int row);
+
 private:
     // Maps `cell` to `column` and, with `show`, shows that column of the current row at once.
     void remap(BoundCell *cell, const QString &column, bool show = true);

@@ -140,7 +140,7 @@ void TestCopying::cellMenu()
     for (QAction *a : menu->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{QStringLiteral("値をコピー"), QStringLiteral("この寸法をすべてコピー"),
-                                 QStringLiteral("図をコピー")}));
+                                 QStringLiteral("図をコピー"), QStringLiteral("一覧表")}));
     QAction *value = menu->actions().first();
     QVERIFY(value->isEnabled());
     value->trigger();
