@@ -641,7 +641,7 @@ void TestPipeDb::checkUnreadableFormats()
     const Run r = pipeDb({QStringLiteral("check"), db});
     QCOMPARE(r.exitCode, 1);
     const QString said = r.out + r.err;
-    QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says) && !said.contains(QStringLiteral("壊れて")),
+    QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(QRegularExpression(says)) && !said.contains(QStringLiteral("壊れて")),
              qPrintable(said));
 }
 
@@ -692,9 +692,10 @@ void TestPipeDb::damagedFiles_data()
     QTest::newRow("value outside its page") << regressions + "crash-value-outside-page-jet4.mdb" << QStringLiteral("は壊れていて読めません");
     QTest::newRow("damaged usage map, Jet 3") << regressions + "damaged-usage-map-jet3.mdb" << notDatabase;
     QTest::newRow("damaged usage map, Jet 4") << regressions + "damaged-usage-map-jet4.mdb" << QStringLiteral("は壊れていて読めません");
-    // An Access 97 file cut short and padded to whole pages: libmdb's catalogue read never ends.
+    // An Access 97 file cut short and padded to whole pages: libmdb's catalogue read never ends,
+    // and grows as it loops, so the time or the memory limit stops it, whichever comes first.
     QTest::newRow("libmdb loops (Jet 3)") << QStringLiteral("cut:" PIPE_SHARED_DIR "/real-mdb/testV1997.mdb")
-                                          << QStringLiteral("読み取りが制限時間またはメモリーの上限を超えました");
+                                          << QStringLiteral("読み取りが(制限時間|メモリーの上限)を超えました");
 }
 
 void TestPipeDb::damagedFiles()
@@ -717,7 +718,7 @@ void TestPipeDb::damagedFiles()
         const Run r = pipeDb(args);
         QCOMPARE(r.exitCode, 1);
         const QString said = r.out + r.err;
-        QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(says), qPrintable(said));
+        QVERIFY2(said.startsWith(db + QStringLiteral(": エラー: ")) && said.contains(QRegularExpression(says)), qPrintable(said));
     }
     QVERIFY(!QFileInfo::exists(out));
 }

@@ -417,7 +417,8 @@ void TestReading::everyErrorIsWorded()
         QVERIFY2(!tool.isEmpty() && !QString(tool).remove(table).contains(QLatin1Char('%')), qPrintable(tool));
         QVERIFY2(!QString(window).remove(table).remove(path).contains(QLatin1Char('%')), qPrintable(window));
         QVERIFY2(window.endsWith(QStringLiteral("。")) && (error == ReadError::FolderGone || window.contains(path)), qPrintable(window));
-        const bool aboutTable = error == ReadError::TableMissing || error == ReadError::TableDamaged || error == ReadError::TableHung;
+        const bool aboutTable = error == ReadError::TableMissing || error == ReadError::TableDamaged || error == ReadError::TableHung
+                                || error == ReadError::TableOverMemory || error == ReadError::TableStopped;
         QCOMPARE(window.contains(table), aboutTable);
         QCOMPARE(tool.contains(table), aboutTable);
     }
