@@ -143,12 +143,12 @@ std::pair<QList<TextFace::Piece>, qreal> TextFace::layout(const QString &text) c
                 left = qMax(left, *inkEnd + gap);
             piece.x = left - ink.left();
             pen = qMax(pen + cell, left + ink.width() + gap);
-        } else if (isDegree && afterCell) {
+        } else if (isDegree && afterCell && inkEnd) {
             // Right after the digit it qualifies, whatever the bearings of the two fonts.
             piece.x = *inkEnd + gap - ink.left();
             pen = piece.x + advance;
         } else {
-            if ((isDigit || afterPlaced) && inkEnd && !ink.isEmpty())
+            if ((isDigit || isDegree || afterPlaced) && inkEnd && !ink.isEmpty())
                 piece.x += qMax(0.0, *inkEnd + gap - (pen + ink.left()));
             pen = piece.x + advance;
         }

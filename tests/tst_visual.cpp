@@ -291,7 +291,7 @@ private slots:
     void darkPaletteContrast_data();
     void darkPaletteContrast();
     void darkAboutBox();
-    void staticTextsHaveEveryGlyph();
+    void textsHaveEveryGlyph();
     void staticTextInkApart_data();
     void staticTextInkApart();
 };
@@ -809,27 +809,49 @@ struct AllStaticTexts {
     QList<StaticText *> texts;
 };
 
-// Whatever Japanese family is installed, every character of every static text has a glyph in
-// the font it is drawn in or in Qt's fallback for it: no box for a missing glyph.
-void TestVisual::staticTextsHaveEveryGlyph()
+// Whether every character of `text` in `font` has a glyph in that font or in Qt's fallback for
+// it: no box for a missing glyph. Returns what is missing, or nothing.
+QString missingGlyph(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty() && !text.trimmed().isEmpty())
+        return QStringLiteral("nothing laid out");
+    for (const QGlyphRun &run : runs) {
+        if (!run.rawFont().isValid())
+            return QStringLiteral("no font");
+        if (run.glyphIndexes().contains(0))
+            return QStringLiteral("missing glyph in %1").arg(run.rawFont().familyName());
+    }
+    return {};
+}
+
+// Whatever Japanese family is installed, the static texts, the cells' captions and the tabs'
+// captions are drawn in glyphs, not boxes.
+void TestVisual::textsHaveEveryGlyph()
 {
     AllStaticTexts all;
     QVERIFY(all.texts.size() > 20);
     for (const StaticText *label : std::as_const(all.texts)) {
         for (const TextFace::Piece &piece : label->face().pieces(label->text())) {
-            QTextLayout layout(piece.text, piece.font);
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
-            QVERIFY2(!runs.isEmpty(), qPrintable(label->objectName()));
-            for (const QGlyphRun &run : runs) {
-                const QString where = QStringLiteral("%1 \"%2\" in %3 (%4)")
-                                          .arg(label->objectName(), piece.text, label->face().name(), run.rawFont().familyName());
-                QVERIFY2(run.rawFont().isValid(), qPrintable(where + QStringLiteral(": no font")));
-                QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(where + QStringLiteral(": missing glyph")));
-            }
+            const QString problem = missingGlyph(piece.text, piece.font);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1 \"%2\" in %3: %4")
+                                                       .arg(label->objectName(), piece.text, label->face().name(), problem)));
         }
+    }
+    const QList<BoundCell *> cells = all.form.findChildren<BoundCell *>();
+    QVERIFY(!cells.isEmpty());
+    for (const BoundCell *cell : cells) {
+        const QString problem = missingGlyph(cell->text(), cell->font());
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1 \"%2\": %3").arg(cell->objectName(), cell->text(), problem)));
+    }
+    QTabBar *tabs = all.form.tabs()->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString problem = missingGlyph(tabs->tabText(i), tabs->font());
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("tab \"%1\": %2").arg(tabs->tabText(i), problem)));
     }
 }
 
