@@ -53,8 +53,9 @@ void checkTable(const SourceTable &table, const schema::Table &expected, Diagnos
 
 // Why a nominal size (Ａ or Ｂ) does not have a nominal size's shape: numbers, n/m or n n/m,
 // joined by x or ×, half- or full-width; with the likely cause and what to do. Empty when it
-// has. `fullWidthStrays`: the column is otherwise half-width.
-QString nominalSizeProblem(const QString &text, bool fullWidthStrays);
+// has. `fullWidthStrays`: the column is otherwise half-width. `damage`: a spreadsheet's doing
+// (a date, a decimal, padding, a stray full-width digit) rather than the data's own form.
+QString nominalSizeProblem(const QString &text, bool fullWidthStrays, bool *damage);
 
 // The order key of a row's nominal size: the leading number of Ａ ("20x15" -> 20), else the
 // leading inch value of Ｂ ("1 1/2" -> 1.5, "3/4x1/2" -> 0.75). False when neither has one.
