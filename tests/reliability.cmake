@@ -14,7 +14,5 @@ if(PIPE_VALGRIND AND NOT PIPE_SANITIZE)
   target_link_libraries(pipe_memcheck_driver PRIVATE pipehandbook)
   add_dependencies(pipe_memcheck_driver pipe-mdb-reader sample_database)
   add_test(NAME memcheck COMMAND ${CMAKE_CURRENT_LIST_DIR}/valgrind/memcheck.sh ${CMAKE_BINARY_DIR})
-  # Alone: under valgrind the window drains its reader so slowly that, beside other tests on a
-  # busy machine, the reader's time limit runs out and every table is called damaged.
-  set_tests_properties(memcheck PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(memcheck PROPERTIES TIMEOUT 300)
 endif()
