@@ -1,7 +1,8 @@
 // Checks tables, read from CSV files or from an Access file, against what the program's pages
 // read (schema.h): the five tables, their columns by exact name, numbers where numbers belong,
-// no empty rows, nominal sizes present and ascending. Every finding is a warning: the data can
-// still be built, but the window would show a symbol or a gap where a value belongs.
+// no empty rows, nominal sizes present, in a nominal size's shape and ascending. A finding is a
+// warning, as the data can still be built though the window would show a symbol or a gap where
+// a value belongs; only a nominal size a spreadsheet has changed is more, where build asks.
 #pragma once
 
 #include "diagnostics.h"
