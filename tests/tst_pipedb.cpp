@@ -931,24 +931,25 @@ void TestPipeDb::sizeShape_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fullWidthStrays");
     QTest::addColumn<QString>("says"); // empty: a nominal size
+    QTest::addColumn<bool>("damage");  // what a spreadsheet did, which build refuses
     const QString date = QStringLiteral("表計算ソフトが日付に変えた可能性があります。Ａ・Ｂ列を文字列として読み込んでください");
-    QTest::newRow("whole") << "15" << true << QString();
-    QTest::newRow("fraction") << "3/4" << true << QString();
-    QTest::newRow("whole and fraction") << "1 1/4" << true << QString();
-    QTest::newRow("joined by x") << "1 1/4x3/4" << true << QString();
-    QTest::newRow("full-width, joined by ×") << "２０×１５" << false << QString();
-    QTest::newRow("full-width fraction, ideographic space") << "１　１／２" << false << QString();
-    QTest::newRow("LibreOffice, Japanese date") << "1月2日" << true << date;
-    QTest::newRow("LibreOffice, ISO date") << "2026/01/02" << true << date;
-    QTest::newRow("US date") << "1/2/2026" << true << date;
-    QTest::newRow("English date") << "2-Jan" << true << date;
+    QTest::newRow("whole") << "15" << true << QString() << false;
+    QTest::newRow("fraction") << "3/4" << true << QString() << false;
+    QTest::newRow("whole and fraction") << "1 1/4" << true << QString() << false;
+    QTest::newRow("joined by x") << "1 1/4x3/4" << true << QString() << false;
+    QTest::newRow("full-width, joined by ×") << "２０×１５" << false << QString() << false;
+    QTest::newRow("full-width fraction, ideographic space") << "１　１／２" << false << QString() << false;
+    QTest::newRow("LibreOffice, Japanese date") << "1月2日" << true << date << true;
+    QTest::newRow("LibreOffice, ISO date") << "2026/01/02" << true << date << true;
+    QTest::newRow("US date") << "1/2/2026" << true << date << true;
+    QTest::newRow("English date") << "2-Jan" << true << date << true;
     QTest::newRow("Gnumeric, 1 1/4 as a decimal") << "1.25" << true
-        << QStringLiteral("表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）。Ａ・Ｂ列を文字列として読み込んでください");
-    QTest::newRow("1/8 as a decimal") << "0.125" << true << QStringLiteral("（もとは「1/8」でしょう）");
-    QTest::newRow("padded") << " 15" << true << QStringLiteral("前後に空白があります");
-    QTest::newRow("padded, ideographic space") << "15　" << true << QStringLiteral("前後に空白があります");
-    QTest::newRow("full-width among half-width") << "１５" << true << QStringLiteral("全角の数字があります");
-    QTest::newRow("not a size") << "half" << true << QStringLiteral("呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません");
+        << QStringLiteral("表計算ソフトが分数を小数に変えた可能性があります（もとは「1 1/4」でしょう）。Ａ・Ｂ列を文字列として読み込んでください") << true;
+    QTest::newRow("1/8 as a decimal") << "0.125" << true << QStringLiteral("（もとは「1/8」でしょう）") << true;
+    QTest::newRow("padded") << " 15" << true << QStringLiteral("前後に空白があります") << true;
+    QTest::newRow("padded, ideographic space") << "15　" << true << QStringLiteral("前後に空白があります") << true;
+    QTest::newRow("full-width among half-width") << "１５" << true << QStringLiteral("全角の数字があります") << true;
+    QTest::newRow("not a size, the data's own") << "20A" << true << QStringLiteral("呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません") << false;
 }
 
 void TestPipeDb::sizeShape()
@@ -956,11 +957,15 @@ void TestPipeDb::sizeShape()
     QFETCH(QString, text);
     QFETCH(bool, fullWidthStrays);
     QFETCH(QString, says);
-    const QString found = pipedb::nominalSizeProblem(text, fullWidthStrays);
+    QFETCH(bool, damage);
+    bool isDamage = false;
+    const QString found = pipedb::nominalSizeProblem(text, fullWidthStrays, &isDamage);
     if (says.isEmpty())
         QCOMPARE(found, QString());
     else
         QVERIFY2(found.startsWith(QStringLiteral("「%1」").arg(text)) && found.contains(says), qPrintable(found));
+    if (!found.isEmpty())
+        QCOMPARE(isDamage, damage);
 }
 
 // パイプ.csv as LibreOffice Calc saves it after a default import: code page 932, CR LF, Ｂ turned

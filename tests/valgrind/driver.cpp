@@ -2,6 +2,7 @@
 // pipe.mdb in the working folder, waits for its tables, steps every navigator to each end and back, turns every page,
 // rebinds the schedule cells, then closes the window through its frame (which stores the
 // position) and returns from the event loop.
+#include "databasereader.h"
 #include "form1.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
@@ -15,6 +16,11 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Under valgrind this process drains its reader some fifty times slower than natively: on a
+    // busy machine the window's time limits would run out and call every table damaged.
+    DatabaseReader::Limits limits = DatabaseReader::defaultLimits();
+    limits.openMs = limits.tableMs = 120000;
+    DatabaseReader::setDefaultLimits(limits);
     int failures = 0;
     Form1::setMessagePresenter([&failures](QWidget *, const QString &text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -161,11 +161,16 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
             continue;
         }
         for (qsizetype c : {a, b}) {
-            if (c >= 0 && row.value(c).isEmpty())
+            if (c < 0)
+                continue;
+            if (row.value(c).isEmpty()) {
                 d->warning(t.whereCell(r, c), t.cellSubject(c) + QStringLiteral("呼び径が空です"));
-            else if (c >= 0)
-                if (const QString why = nominalSizeProblem(row.value(c), c == a && halfWidthA); !why.isEmpty())
-                    d->report(sizeDamage, t.whereCell(r, c), t.cellSubject(c) + why);
+                continue;
+            }
+            bool damage = false;
+            const QString why = nominalSizeProblem(row.value(c), c == a && halfWidthA, &damage);
+            if (!why.isEmpty())
+                d->report(damage ? sizeDamage : Severity::Warning, t.whereCell(r, c), t.cellSubject(c) + why);
         }
         for (qsizetype c : std::as_const(numbers)) {
             const QString &v = row.value(c);
@@ -194,8 +199,9 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
                                             .arg(t.columns.value(it.key())).arg(it.value() - listedPerColumn));
 }
 
-QString nominalSizeProblem(const QString &text, bool fullWidthStrays)
+QString nominalSizeProblem(const QString &text, bool fullWidthStrays, bool *damage)
 {
+    *damage = true;
     static const QRegularExpression shape(QStringLiteral(
         "^(?:[0-9０-９]+(?:[ 　][0-9０-９]+[/／][0-9０-９]+|[/／][0-9０-９]+)?)"
         "(?:[xX×ｘＸ](?:[0-9０-９]+(?:[ 　][0-9０-９]+[/／][0-9０-９]+|[/／][0-9０-９]+)?))*$"));
@@ -219,8 +225,10 @@ QString nominalSizeProblem(const QString &text, bool fullWidthStrays)
                + (fraction.isEmpty() ? QString() : QStringLiteral("（もとは「%1」でしょう）").arg(fraction)) + QStringLiteral("。")
                + readAsText;
     }
-    if (!shape.match(text).hasMatch())
+    if (!shape.match(text).hasMatch()) {
+        *damage = false; // no spreadsheet writes this: the data's own, however odd
         return quoted + QStringLiteral("は呼び径の形（数、n/m、n n/m を x でつないだもの）ではありません");
+    }
     if (fullWidthStrays && hasDigit(text, u'０'))
         return quoted + QStringLiteral("に全角の数字があります（ほかの行は半角です）。半角で書いてください");
     return {};

@@ -1,7 +1,8 @@
 // Checks tables, read from CSV files or from an Access file, against what the program's pages
 // read (schema.h): the five tables, their columns by exact name, numbers where numbers belong,
-// no empty rows, nominal sizes present and ascending. Every finding is a warning: the data can
-// still be built, but the window would show a symbol or a gap where a value belongs.
+// no empty rows, nominal sizes present, in a nominal size's shape and ascending. A finding is a
+// warning, as the data can still be built though the window would show a symbol or a gap where
+// a value belongs; only a nominal size a spreadsheet has changed is more, where build asks.
 #pragma once
 
 #include "diagnostics.h"
@@ -53,8 +54,9 @@ void checkTable(const SourceTable &table, const schema::Table &expected, Diagnos
 
 // Why a nominal size (Ａ or Ｂ) does not have a nominal size's shape: numbers, n/m or n n/m,
 // joined by x or ×, half- or full-width; with the likely cause and what to do. Empty when it
-// has. `fullWidthStrays`: the column is otherwise half-width.
-QString nominalSizeProblem(const QString &text, bool fullWidthStrays);
+// has. `fullWidthStrays`: the column is otherwise half-width. `damage`: a spreadsheet's doing
+// (a date, a decimal, padding, a stray full-width digit) rather than the data's own form.
+QString nominalSizeProblem(const QString &text, bool fullWidthStrays, bool *damage);
 
 // The order key of a row's nominal size: the leading number of Ａ ("20x15" -> 20), else the
 // leading inch value of Ｂ ("1 1/2" -> 1.5, "3/4x1/2" -> 0.75). False when neither has one.

@@ -42,8 +42,10 @@ struct ExportOptions {
     bool force = false; // write into a folder that already holds CSV files
     bool bom = false;   // begin each file with a byte order mark, for spreadsheets that need one
 };
-// pipe-db export: every user table of `database` to `dir`/TABLE.csv, and the column types to
-// `dir`/types.csv.
+// pipe-db export: every user table of `database` (Access's own MSys tables aside) to
+// `dir`/TABLE.csv, and the column types to `dir`/types.csv; a table that build --all would
+// refuse is named and left out. Tables are read in parts through the reader process and written
+// as they come.
 bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOptions &options, Diagnostics *d);
 
 // pipe-db check: a database file or a CSV folder. False when it could not be read at all; the
