@@ -27,13 +27,31 @@
 
 namespace {
 
+// The view of the fixed columns: drawn, never announced; its selection is the main view's, which
+// tells a screen reader of every change itself.
+class FrozenView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
 // Ａ and Ｂ stay at the left while the other columns scroll sideways: a second view of the same
 // model and selection lies over the first one's leading columns and scrolls only up and down
 // with it. The keys and the focus stay with the view below.
 class SheetView : public QTableView
 {
 public:
-    SheetView(TableSheetModel *model, QWidget *parent) : QTableView(parent), m_frozen(new QTableView(this))
+    SheetView(TableSheetModel *model, QWidget *parent) : QTableView(parent), m_frozen(new FrozenView(this))
     {
         setModel(model);
         setSelectionMode(ExtendedSelection);
@@ -206,6 +224,8 @@ TableWindow::TableWindow(const QString &title, const QList<Sheet> &sheets, const
     layout->addWidget(m_tabs);
     m_tabs->setDocumentMode(true);
     m_tabs->setTabBarAutoHide(true);
+    // The keys belong to the table: Ctrl+Tab and Ctrl+Page Down switch the tee page's tables.
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     for (const Sheet &sheet : sheets) {
         auto *model = new TableSheetModel(sheet.navigator, sheet.columns, this);
@@ -238,6 +258,13 @@ TableWindow::TableWindow(const QString &title, const QList<Sheet> &sheets, const
         view->typed = [navigator](const QString &size) { jumpToTypedSize(navigator, size); };
         follow(navigator->currentRow());
     }
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int sheet) {
+        if (sheet >= 0 && isActiveWindow())
+            m_views[sheet]->setFocus();
+    });
+    if (!m_views.isEmpty())
+        m_views.first()->setFocus();
 
     QMenu *file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     QAction *printing = file->addAction(QStringLiteral("印刷…"));

@@ -239,7 +239,8 @@ void TestTableWindow::keys()
     TableWindow *window = activeTable(w.form, 0);
     QTableView *view = window->view(0);
     TableNavigator *data1 = w.form.navigator(1);
-    view->setFocus();
+    // The keys go to the table as soon as it opens; the hidden tab strip never takes them.
+    QCOMPARE(QApplication::focusWidget(), view);
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(data1->currentRow(), 2);
