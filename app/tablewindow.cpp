@@ -102,6 +102,7 @@ public:
     }
 
     std::function<void(const QString &)> typed;
+    std::function<void()> copy; // Ctrl+C, which QTableView would take for the current cell alone
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
     {
@@ -124,8 +125,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->matches(QKeySequence::Copy)) {
-            static_cast<TableWindow *>(window())->copy();
+        if (event->matches(QKeySequence::Copy) && copy) {
+            copy();
             return;
         }
         QTableView::keyPressEvent(event);
@@ -256,6 +257,7 @@ TableWindow::TableWindow(const QString &title, const QList<Sheet> &sheets, const
                         navigator->moveTo(current.row());
                 });
         view->typed = [navigator](const QString &size) { jumpToTypedSize(navigator, size); };
+        view->copy = [this] { copy(); };
         follow(navigator->currentRow());
     }
 
