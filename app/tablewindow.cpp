@@ -53,6 +53,12 @@ class SheetView : public QTableView
 public:
     SheetView(TableSheetModel *model, QWidget *parent) : QTableView(parent), m_frozen(new FrozenView(this))
     {
+        // Every row as high as one line, set while there are no rows yet: a change of the
+        // default size afterwards is announced for each row of a long table.
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         setModel(model);
         setSelectionMode(ExtendedSelection);
         setSelectionBehavior(SelectItems);
@@ -62,9 +68,6 @@ public:
         setHorizontalScrollMode(ScrollPerPixel);
         horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         horizontalHeader()->setHighlightSections(true);
-        // Every row as high as one line: a table of any length needs no row measured.
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
         while (m_fixed < std::min(2, model->columnCount()) && !model->isNumber(m_fixed))
             ++m_fixed;
@@ -77,8 +80,6 @@ public:
         m_frozen->verticalHeader()->hide();
         m_frozen->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setFrameShape(QFrame::NoFrame);
@@ -179,12 +180,20 @@ private:
         const QFontMetrics fm = fontMetrics();
         const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
         for (int c = 0; c < sheet->columnCount(); ++c) {
-            int w = horizontalHeader()->sectionSizeHint(c);
+            // Shaping a text costs far more than counting it: only the longest texts are measured.
+            QStringList longest;
             for (int r = 0; r < rows; ++r) {
                 if (r == 100 && rows > 200)
                     r = rows - 100;
-                w = std::max(w, fm.horizontalAdvance(sheet->data(sheet->index(r, c)).toString()) + margin);
+                const QString text = sheet->data(sheet->index(r, c)).toString();
+                if (longest.isEmpty() || text.size() > longest.first().size())
+                    longest = QStringList{text};
+                else if (text.size() == longest.first().size() && longest.size() < 8 && !longest.contains(text))
+                    longest << text;
             }
+            int w = horizontalHeader()->sectionSizeHint(c);
+            for (const QString &text : std::as_const(longest))
+                w = std::max(w, fm.horizontalAdvance(text) + margin);
             setColumnWidth(c, w);
         }
         for (int c = 0; c < sheet->columnCount(); ++c) {
