@@ -149,6 +149,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex current = QTableView::moveCursor(action, modifiers);
+        // Home goes back to the start of the row, also when the cell it lands on is a fixed one.
+        if (action == MoveHome)
+            horizontalScrollBar()->setValue(0);
         // A cell that moves under the fixed columns is scrolled out from under them.
         const int covered = frozenWidth();
         if (current.column() >= m_fixed && visualRect(current).left() < covered)

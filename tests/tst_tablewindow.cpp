@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -254,6 +255,11 @@ void TestTableWindow::keys()
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(data1->currentRow(), 0);
     QCOMPARE(view->currentIndex().column(), 0);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0); // the row from its start, not only Ａ
+    // A cell of Ａ chosen while the row is scrolled sideways keeps the view where it is.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->setCurrentIndex(view->model()->index(3, 0));
+    QCOMPARE(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->maximum());
     QTest::keyClick(view, Qt::Key_PageDown);
     QVERIFY(data1->currentRow() > 0);
     QCOMPARE(view->currentIndex().row(), data1->currentRow());
