@@ -27,14 +27,38 @@
 
 namespace {
 
+// The view of the fixed columns: drawn, never announced; its selection is the main view's, which
+// tells a screen reader of every change itself.
+class FrozenView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
 // Ａ and Ｂ stay at the left while the other columns scroll sideways: a second view of the same
 // model and selection lies over the first one's leading columns and scrolls only up and down
 // with it. The keys and the focus stay with the view below.
 class SheetView : public QTableView
 {
 public:
-    SheetView(TableSheetModel *model, QWidget *parent) : QTableView(parent), m_frozen(new QTableView(this))
+    SheetView(TableSheetModel *model, QWidget *parent) : QTableView(parent), m_frozen(new FrozenView(this))
     {
+        // Every row as high as one line, set while there are no rows yet: a change of the
+        // default size afterwards is announced for each row of a long table.
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         setModel(model);
         setSelectionMode(ExtendedSelection);
         setSelectionBehavior(SelectItems);
@@ -44,9 +68,6 @@ public:
         setHorizontalScrollMode(ScrollPerPixel);
         horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         horizontalHeader()->setHighlightSections(true);
-        // Every row as high as one line: a table of any length needs no row measured.
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
         while (m_fixed < std::min(2, model->columnCount()) && !model->isNumber(m_fixed))
             ++m_fixed;
@@ -59,8 +80,6 @@ public:
         m_frozen->verticalHeader()->hide();
         m_frozen->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
         m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setFrameShape(QFrame::NoFrame);
@@ -84,6 +103,7 @@ public:
     }
 
     std::function<void(const QString &)> typed;
+    std::function<void()> copy; // Ctrl+C, which QTableView would take for the current cell alone
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
     {
@@ -106,8 +126,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->matches(QKeySequence::Copy)) {
-            static_cast<TableWindow *>(window())->copy();
+        if (event->matches(QKeySequence::Copy) && copy) {
+            copy();
             return;
         }
         QTableView::keyPressEvent(event);
@@ -129,6 +149,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex current = QTableView::moveCursor(action, modifiers);
+        // Home goes back to the start of the row, also when the cell it lands on is a fixed one.
+        if (action == MoveHome)
+            horizontalScrollBar()->setValue(0);
         // A cell that moves under the fixed columns is scrolled out from under them.
         const int covered = frozenWidth();
         if (current.column() >= m_fixed && visualRect(current).left() < covered)
@@ -160,12 +183,20 @@ private:
         const QFontMetrics fm = fontMetrics();
         const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
         for (int c = 0; c < sheet->columnCount(); ++c) {
-            int w = horizontalHeader()->sectionSizeHint(c);
+            // Shaping a text costs far more than counting it: only the longest texts are measured.
+            QStringList longest;
             for (int r = 0; r < rows; ++r) {
                 if (r == 100 && rows > 200)
                     r = rows - 100;
-                w = std::max(w, fm.horizontalAdvance(sheet->data(sheet->index(r, c)).toString()) + margin);
+                const QString text = sheet->data(sheet->index(r, c)).toString();
+                if (longest.isEmpty() || text.size() > longest.first().size())
+                    longest = QStringList{text};
+                else if (text.size() == longest.first().size() && longest.size() < 8 && !longest.contains(text))
+                    longest << text;
             }
+            int w = horizontalHeader()->sectionSizeHint(c);
+            for (const QString &text : std::as_const(longest))
+                w = std::max(w, fm.horizontalAdvance(text) + margin);
             setColumnWidth(c, w);
         }
         for (int c = 0; c < sheet->columnCount(); ++c) {
@@ -206,6 +237,8 @@ TableWindow::TableWindow(const QString &title, const QList<Sheet> &sheets, const
     layout->addWidget(m_tabs);
     m_tabs->setDocumentMode(true);
     m_tabs->setTabBarAutoHide(true);
+    // The keys belong to the table: Ctrl+Tab and Ctrl+Page Down switch the tee page's tables.
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     for (const Sheet &sheet : sheets) {
         auto *model = new TableSheetModel(sheet.navigator, sheet.columns, this);
@@ -236,8 +269,16 @@ TableWindow::TableWindow(const QString &title, const QList<Sheet> &sheets, const
                         navigator->moveTo(current.row());
                 });
         view->typed = [navigator](const QString &size) { jumpToTypedSize(navigator, size); };
+        view->copy = [this] { copy(); };
         follow(navigator->currentRow());
     }
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int sheet) {
+        if (sheet >= 0 && isActiveWindow())
+            m_views[sheet]->setFocus();
+    });
+    if (!m_views.isEmpty())
+        m_views.first()->setFocus();
 
     QMenu *file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     QAction *printing = file->addAction(QStringLiteral("印刷…"));

@@ -2,7 +2,8 @@
 // table for PAGE (0 pipes, 1 reducers, 2 elbows, 3 tees) has ROWS rows (default 200000 on the
 // pipe page, all 66 columns), opens the window on it in a scratch folder and reports, once the
 // table is read: the time to open the table window and draw it, the memory that added, and
-// the time of each step while scrolling through the table a screenful at a time.
+// the time of each step while scrolling through the table a screenful at a time. Run it offscreen:
+//   QT_QPA_PLATFORM=offscreen bench-table-window 200000
 #include "form1.h"
 #include "schema.h"
 #include "tablewindow.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +58,14 @@ QList<jet::Table> tables(int bigTable, int rows)
     return all;
 }
 
+// The process's own time: on a busy machine the wall clock mostly measures the others.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -91,15 +101,19 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     const long before = rssKiB();
+    const double cpuBefore = cpuMs();
     clock.restart();
     TableWindow *window = form.openTable(page);
+    const double builtMs = clock.nsecsElapsed() / 1e6;
     window->resize(1000, 700);
     QApplication::processEvents(); // laid out and painted
     window->repaint();
-    const double openMs = clock.nsecsElapsed() / 1e6;
+    const double openMs = clock.nsecsElapsed() / 1e6, openCpuMs = cpuMs() - cpuBefore;
     const long after = rssKiB();
-    std::printf("open and first paint (%d rows, %d columns): %.1f ms; memory added: %.1f MiB\n",
-                window->model(0)->rowCount(), window->model(0)->columnCount(), openMs, (after - before) / 1024.0);
+    std::printf("open and first paint (%d rows, %d columns): %.1f ms, %.1f ms CPU (built and shown in %.1f ms); "
+                "memory added: %.1f MiB\n",
+                window->model(0)->rowCount(), window->model(0)->columnCount(), openMs, openCpuMs, builtMs,
+                (after - before) / 1024.0);
 
     // A screenful at a time from the top to the end (at most 400 steps), each with its repaint.
     QTableView *view = window->view(0);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -239,7 +240,8 @@ void TestTableWindow::keys()
     TableWindow *window = activeTable(w.form, 0);
     QTableView *view = window->view(0);
     TableNavigator *data1 = w.form.navigator(1);
-    view->setFocus();
+    // The keys go to the table as soon as it opens; the hidden tab strip never takes them.
+    QCOMPARE(QApplication::focusWidget(), view);
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(data1->currentRow(), 2);
@@ -253,6 +255,11 @@ void TestTableWindow::keys()
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(data1->currentRow(), 0);
     QCOMPARE(view->currentIndex().column(), 0);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0); // the row from its start, not only Ａ
+    // A cell of Ａ chosen while the row is scrolled sideways keeps the view where it is.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->setCurrentIndex(view->model()->index(3, 0));
+    QCOMPARE(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->maximum());
     QTest::keyClick(view, Qt::Key_PageDown);
     QVERIFY(data1->currentRow() > 0);
     QCOMPARE(view->currentIndex().row(), data1->currentRow());
