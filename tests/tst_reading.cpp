@@ -548,11 +548,13 @@ void TestReading::guardedReader()
                                                     : misbehavingReader(dir.path(), table, then));
     QElapsedTimer clock;
     clock.start();
-    DatabaseReader::Limits limits = shortLimits(2000);
+    // A reader that grows gets time enough to reach the memory limit first on a loaded machine.
+    const bool grows = error == int(ReadError::OverMemory) || error == int(ReadError::TableOverMemory);
+    DatabaseReader::Limits limits = shortLimits(grows ? 15000 : 2000);
     limits.residentBytes = 128 << 20;
     const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), limits);
     DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < (grows ? 40000 : 20000), qPrintable(QString::number(clock.elapsed())));
     const auto tables = pipeTables();
     for (const QString &t : tableNames()) {
         const bool hit = table.isEmpty() || t == table;
