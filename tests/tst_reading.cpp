@@ -131,6 +131,7 @@ private slots:
     void budgetIsTheWindowsOwn();
     void stoppedFromOutside();
     void childKeepsNothingOfTheWindow();
+    void busyWindowIsNoHang();
     void framesSurviveAnySplit();
     void badFrames_data();
     void badFrames();
@@ -646,6 +647,24 @@ void TestReading::childKeepsNothingOfTheWindow()
     // Gone, or a zombie its new parent has yet to reap.
     const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(started));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(stat) || contents(stat).contains(") Z "), 5000);
+}
+
+void TestReading::busyWindowIsNoHang()
+{
+    // The window is busy past the reader's deadline (building itself on a slow machine) while
+    // the reader has long finished: the answer waiting in the pipe counts, not the clock.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    DatabaseReader reader;
+    reader.setLimits(shortLimits(200));
+    for (const QString &t : tableNames())
+        reader.addTable(t);
+    QSignalSpy done(&reader, &DatabaseReader::finished);
+    reader.start(QFile::encodeName(dir.file(QStringLiteral("pipe.mdb"))));
+    QThread::msleep(1500); // no events: the window is busy
+    QVERIFY(done.wait(10000));
+    for (const QString &t : tableNames())
+        QCOMPARE(reader.error(t), ReadError::None);
 }
 
 void TestReading::framesSurviveAnySplit()
