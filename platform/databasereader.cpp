@@ -368,8 +368,10 @@ void DatabaseReader::watch()
     if (!m_child)
         return;
     const bool overTime = m_deadline.hasExpired();
+    // A window kept busy past the deadline (building itself on a slow machine) may have left an
+    // answer in the pipe that QProcess has not taken in yet: take it before judging.
     if (overTime)
-        readOutput(); // a busy window may have left an answer waiting
+        collectAvailable();
     if (!m_child || (overTime && !m_deadline.hasExpired()))
         return;
     if (overTime)

@@ -37,10 +37,10 @@ public:
         for (const char *prefix : {"--probe=", "--unconfined="}) {
             if (given.startsWith(prefix)) {
                 m_confined = QByteArrayView(prefix) == "--probe=";
-                const QByteArray spec = given.sliced(qstrlen(prefix)).toByteArray();
-                const qsizetype colon = spec.indexOf(':');
-                m_action = colon < 0 ? spec : spec.left(colon);
-                m_argument = colon < 0 ? QByteArray() : spec.mid(colon + 1);
+                const QByteArray request = given.sliced(qstrlen(prefix)).toByteArray();
+                const qsizetype colon = request.indexOf(':');
+                m_action = colon < 0 ? request : request.left(colon);
+                m_argument = colon < 0 ? QByteArray() : request.mid(colon + 1);
                 ++*arg;
             }
         }

@@ -82,7 +82,9 @@ void TestConfinement::forbiddenActions_data()
     QTest::addColumn<QString>("action");
     QTest::newRow("connect to a listening socket") << QStringLiteral("connect:%1").arg(listeningPort());
     QTest::newRow("create and write a file") << QStringLiteral("create:") + m_dir.filePath(QStringLiteral("created"));
+#ifndef PIPE_SANITIZED // whose reports read /proc/self/maps: files open read-only there
     QTest::newRow("open another file for reading") << QStringLiteral("read:") + readable.fileName();
+#endif
     QTest::newRow("fork") << QStringLiteral("fork");
     QTest::newRow("exec") << QStringLiteral("exec");
     QTest::newRow("ptrace a process") << QStringLiteral("ptrace");

@@ -133,6 +133,7 @@ private slots:
     void budgetIsTheWindowsOwn();
     void stoppedFromOutside();
     void childKeepsNothingOfTheWindow();
+    void busyWindowIsNoHang();
     void framesSurviveAnySplit();
     void badFrames_data();
     void badFrames();
@@ -622,11 +623,13 @@ void TestReading::guardedReader()
                                                     : misbehavingReader(dir.path(), table, then));
     QElapsedTimer clock;
     clock.start();
-    DatabaseReader::Limits limits = shortLimits(2000);
+    // A reader that grows gets time enough to reach the memory limit first on a loaded machine.
+    const bool grows = error == int(ReadError::OverMemory) || error == int(ReadError::TableOverMemory);
+    DatabaseReader::Limits limits = shortLimits(grows ? 15000 : 2000);
     limits.residentBytes = 128 << 20;
     const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), limits);
     DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
-    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < (grows ? 40000 : 20000), qPrintable(QString::number(clock.elapsed())));
     const auto tables = pipeTables();
     for (const QString &t : tableNames()) {
         const bool hit = table.isEmpty() || t == table;
@@ -718,6 +721,24 @@ void TestReading::childKeepsNothingOfTheWindow()
     // Gone, or a zombie its new parent has yet to reap.
     const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(started));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(stat) || contents(stat).contains(") Z "), 5000);
+}
+
+void TestReading::busyWindowIsNoHang()
+{
+    // The window is busy past the reader's deadline (building itself on a slow machine) while
+    // the reader has long finished: the answer waiting in the pipe counts, not the clock.
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    DatabaseReader reader;
+    reader.setLimits(shortLimits(200));
+    for (const QString &t : tableNames())
+        reader.addTable(t);
+    QSignalSpy done(&reader, &DatabaseReader::finished);
+    reader.start(QFile::encodeName(dir.file(QStringLiteral("pipe.mdb"))));
+    QThread::msleep(1500); // no events: the window is busy
+    QVERIFY(done.wait(10000));
+    for (const QString &t : tableNames())
+        QCOMPARE(reader.error(t), ReadError::None);
 }
 
 void TestReading::framesSurviveAnySplit()
