@@ -52,9 +52,18 @@ public:
     // Whether `cell` shows a value of the current row rather than its caption.
     bool showsValue(const BoundCell *cell) const;
 
+signals:
+    // The current row changed, by opening or by a move.
+    void rowChanged();
+    // A move the user made (a button, a key, a typed size) changed the row.
+    void stepped();
+
 private:
     // Maps `cell` to `column` and, with `show`, shows that column of the current row at once.
     void remap(BoundCell *cell, const QString &column, bool show = true);
+    // Runs `move` and tells when it changed the row.
+    template<typename Move>
+    void step(Move move);
 
     QString m_table;
     QByteArray m_path;
