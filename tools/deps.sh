@@ -11,12 +11,13 @@ run_packages=(
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
-# that need a real screen and a window manager, and the second Japanese font the pages are
-# checked with.
+# that need a real screen and a window manager, the accessibility bus and its Python bindings
+# for the screen-reader test, and the second Japanese font the pages are checked with.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
   xvfb xauth imagemagick openbox
+  at-spi2-core dbus-x11 python3-pyatspi
   fonts-noto-cjk
 )
 case "${1:-}" in
