@@ -1,4 +1,5 @@
 #include "keyboard.h"
+#include "accessibility.h"
 #include "cellmenu.h"
 #include "copying.h"
 #include "layout.h"
@@ -200,6 +201,7 @@ void Keyboard::type(const QString &text, qint64 at)
     // The page's navigators in order: on the tee page the equal tee, unless only a reducing
     // tee's size begins so ("100x").
     const QString wanted = sizeKey(m_typed);
+    const accessibility::Settling settling(typingSettleMs);
     for (int i = 0; i < page.navigators.size(); ++i) {
         const int row = findSize(page.navigators[i], wanted);
         if (row < 0)

@@ -24,6 +24,8 @@ public:
 
     // A typed size can be as long as "1 1/4x1"; the next key after this pause starts anew.
     static constexpr int typingPauseMs = 1000;
+    // The size a typed key moved to is spoken once the keys after it have been echoed.
+    static constexpr int typingSettleMs = 350;
 
     // How a typed size that matches no row is answered; the system's beep unless replaced
     // (tests count them instead).

@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QSet<const QObject *> &silenced()
@@ -93,6 +95,8 @@ public:
     QStringList actionNames() const override { return {}; }
 };
 
+int settlingMs = 0;
+
 // Shown for an instant with what is to be said. Orca 43 speaks a notification as it appears,
 // wherever the focus is; it ignores changes to anything the user does not stand on.
 //
@@ -109,7 +113,6 @@ public:
         setGeometry(0, 0, 0, 0);
         hide();
         m_wait.setSingleShot(true);
-        m_wait.setInterval(activationWaitMs);
         connect(&m_wait, &QTimer::timeout, this, &Announcement::flush);
         qApp->installEventFilter(this);
     }
@@ -117,7 +120,9 @@ public:
     void say(const QString &text)
     {
         m_pending = text;
-        if (!m_wait.isActive())
+        if (settlingMs > 0)
+            m_wait.start(std::max(settlingMs, m_wait.isActive() ? m_wait.remainingTime() : 0));
+        else if (!m_wait.isActive())
             flush();
     }
     QString text() const { return m_text; }
@@ -127,7 +132,7 @@ protected:
     {
         if (event->type() == QEvent::Hide && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
-            m_wait.start();
+            m_wait.start(activationWaitMs);
         else if (event->type() == QEvent::WindowActivate && watched == window() && m_wait.isActive())
             QTimer::singleShot(0, this, [this] {
                 m_wait.stop();
@@ -284,6 +289,16 @@ void announce(QWidget *window, const QString &text)
         takeOver<AnnouncementAccessible>(announcement);
     }
     announcement->say(text);
+}
+
+Settling::Settling(int ms) : m_previous(settlingMs)
+{
+    settlingMs = ms;
+}
+
+Settling::~Settling()
+{
+    settlingMs = m_previous;
 }
 
 void speakSteps(QTabBar *tabs, int index, const PageParts &page)

@@ -28,6 +28,20 @@ QString spokenSize(const TableNavigator *navigator);
 // Speaks `text` once, wherever the focus is: a notification of `window` is shown with it.
 void announce(QWidget *window, const QString &text);
 
+// While one lives, an announcement waits until `ms` have passed without another: a screen reader
+// echoes each typed key, which would cut short what the key before had moved to.
+class Settling
+{
+public:
+    explicit Settling(int ms);
+    ~Settling();
+    Settling(const Settling &) = delete;
+    Settling &operator=(const Settling &) = delete;
+
+private:
+    int m_previous;
+};
+
 // A page that tells its steps: each move of one of its navigators is announced with the new size
 // (with the table's name where the page has two), followed by the focused cell's new value; and
 // its tab at `index` carries the sizes shown, so that turning to the page says them.

@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "hintregion.h"
+#include "keyboard.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 
@@ -379,6 +380,9 @@ void TestAccessibility::stepsSpokenOnce()
     }
     QCOMPARE(nav->currentRow(), to);
     const QStringList expected = from == to ? QStringList() : QStringList{table + size(navigator - 1, to)};
+    if (step == Step::Typing) // once the typing has settled
+        QTRY_COMPARE(spoken.said(), expected);
+    QTest::qWait(Keyboard::typingSettleMs + 100);
     QCOMPARE(spoken.said(), expected);
 }
 
