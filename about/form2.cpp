@@ -44,7 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         const int key = e->key();
-        if (e->modifiers() & ~Qt::KeypadModifier || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)) {
+        if (e->modifiers() & ~Qt::KeypadModifier
+            || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)) {
             QLabel::keyPressEvent(e);
             return;
         }

@@ -168,8 +168,8 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     // A copy leaves nothing to see where it was made: the first panel says so, and so does the
     // screen reader.
     copying::setConfirmation([this](const QString &what) {
-        const QString text = what.isEmpty() ? QStringLiteral("コピーしました")
-                                            : QStringLiteral("コピーしました: ") + what;
+        const QString text
+            = what.isEmpty() ? QStringLiteral("コピーしました") : QStringLiteral("コピーしました: ") + what;
         setPanelText(1, text);
         accessibility::announce(this, text);
     });
@@ -226,9 +226,8 @@ void Form1::buildMenus()
     connect(m_formTopOff, &QAction::triggered, this, &Form1::FormTop_OFF_Click);
     // Nothing the user stands on changes: the new state is spoken.
     for (QAction *a : {m_formTopOn, m_formTopOff})
-        connect(a, &QAction::triggered, this, [this, a] {
-            accessibility::announce(this, QStringLiteral("常に手前表示 ") + a->text());
-        });
+        connect(a, &QAction::triggered, this,
+                [this, a] { accessibility::announce(this, QStringLiteral("常に手前表示 ") + a->text()); });
 
     QMenu *help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("Help"));

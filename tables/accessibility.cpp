@@ -159,11 +159,13 @@ private:
     QTimer m_wait;
 };
 
+// A label that opens a web page: a link, which a screen reader can also open.
 class LinkAccessible : public QAccessibleWidget
 {
 public:
     LinkAccessible(QWidget *w, std::function<void()> open)
-        : QAccessibleWidget(w, QAccessible::Link), m_open(std::move(open)) {}
+        : QAccessibleWidget(w, QAccessible::Link), m_open(std::move(open))
+    {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -337,14 +339,15 @@ void speakSteps(QTabBar *tabs, int index, const PageParts &page)
 void describeLink(QWidget *label, std::function<void()> open)
 {
     links().insert(label, std::move(open));
-    QObject::connect(label, &QObject::destroyed, QApplication::instance(), [label] { links().remove(label); });
+    QObject::connect(label, &QObject::destroyed, QCoreApplication::instance(),
+                     [label] { links().remove(label); });
     takeOver<LinkAccessible>(label);
 }
 
 void silence(QWidget *widget)
 {
     silenced().insert(widget);
-    QObject::connect(widget, &QObject::destroyed, QApplication::instance(),
+    QObject::connect(widget, &QObject::destroyed, QCoreApplication::instance(),
                      [widget] { silenced().remove(widget); });
     takeOver<SilentAccessible>(widget);
 }
