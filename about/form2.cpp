@@ -1,5 +1,6 @@
 #include "form2.h"
 #include "config.h"
+#include "accessibility.h"
 #include "excurl.h"
 #include "layout.h"
 #include "statictext.h"
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include <cmath>
 
@@ -36,6 +39,29 @@ protected:
         m_pressed = false;
         if (click)
             m_onClick(m_index);
+    }
+    // The link for a keyboard user: Enter or Space opens it, as a click does.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const int key = e->key();
+        if (e->modifiers() & ~Qt::KeypadModifier
+            || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)) {
+            QLabel::keyPressEvent(e);
+            return;
+        }
+        if (!e->isAutoRepeat())
+            m_onClick(m_index);
+        e->accept();
+    }
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLabel::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QStylePainter p(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 
 private:
@@ -139,6 +165,10 @@ Form2::Form2(QWidget *owner)
         }
         label->setObjectName(name);
         label->setFocusPolicy(Qt::NoFocus);
+        // A screen reader reads a dialog's texts of three words or more when it opens: the
+        // program's title says its version too.
+        if (name == QLatin1String("Label1"))
+            label->setAccessibleName(text + QStringLiteral(" Vre " PIPE_VERSION));
     }
 
     auto *link = new ClickLabel(7, click, this);
@@ -146,6 +176,9 @@ Form2::Form2(QWidget *owner)
     link->setObjectName(QStringLiteral("Label13(7)"));
     link->setText(linkAddress());
     link->setTextFormat(Qt::PlainText);
+    // Tab reaches it after the button, which keeps the focus when the box opens.
+    link->setFocusPolicy(Qt::TabFocus);
+    accessibility::describeLink(link, [this] { Label13_Click(7); });
     QFont linkFont = pageFont(selectorPt);
     linkFont.setUnderline(true);
     link->setFont(linkFont);

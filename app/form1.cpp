@@ -1,6 +1,7 @@
 #include "form1.h"
 #include "accessibility.h"
 #include "cellmenu.h"
+#include "copying.h"
 #include "databasereader.h"
 #include "drawingbox.h"
 #include "fittingpages.h"
@@ -144,6 +145,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
         m_tabs->addPage(m_pages[i].page, QString::fromUtf8(pageCaptions[i]));
     }
     addHintRegions(0, m_pages[0]);
+    accessibility::speakSteps(m_tabs->tabBar(), 0, m_pages[0]);
     m_tabs->setCurrentIndex(0);
     connect(m_tabs->tabBar(), &QTabBar::currentChanged, this, [this](int index) {
         if (index > 0)
@@ -176,6 +178,14 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     buildMenus();
     buildStatusBar(client);
+    // A copy leaves nothing to see where it was made: the first panel says so, and so does the
+    // screen reader.
+    copying::setConfirmation([this](const QString &what) {
+        const QString text
+            = what.isEmpty() ? QStringLiteral("コピーしました") : QStringLiteral("コピーしました: ") + what;
+        setPanelText(1, text);
+        accessibility::announce(this, text);
+    });
     new Keyboard(this, [this]() -> const PageParts & { return m_pages[m_tabs->currentIndex()]; });
     // A session that ends by quitting the program, not by closing its windows.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -196,7 +206,10 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     Load();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    copying::setConfirmation({});
+}
 
 void Form1::buildMenus()
 {
@@ -224,6 +237,10 @@ void Form1::buildMenus()
     markOnlyCheckedItems(frontTop);
     connect(m_formTopOn, &QAction::triggered, this, &Form1::FormTop_ON_Click);
     connect(m_formTopOff, &QAction::triggered, this, &Form1::FormTop_OFF_Click);
+    // Nothing the user stands on changes: the new state is spoken.
+    for (QAction *a : {m_formTopOn, m_formTopOff})
+        connect(a, &QAction::triggered, this,
+                [this, a] { accessibility::announce(this, QStringLiteral("常に手前表示 ") + a->text()); });
 
     QMenu *help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("Help"));
@@ -331,6 +348,7 @@ void Form1::buildHiddenPages()
     for (int i = 1; i < 4; ++i) {
         m_pages[i] = builders[i - 1](m_pages[i].page, m_reader);
         addHintRegions(i, m_pages[i]);
+        accessibility::speakSteps(m_tabs->tabBar(), i, m_pages[i]);
         takeNavigators(m_pages[i]);
         // A page already turned to (a tab clicked before the first frame was done) does not
         // show controls made after it became visible by itself.

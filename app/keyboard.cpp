@@ -1,4 +1,6 @@
 #include "keyboard.h"
+#include "accessibility.h"
+#include "cellmenu.h"
 #include "copying.h"
 #include "layout.h"
 #include "tablenavigator.h"
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTabBar>
 
 namespace {
 
@@ -93,9 +96,16 @@ Keyboard::Keyboard(QWidget *window, std::function<const PageParts &()> currentPa
         copy->setContext(Qt::WindowShortcut);
         connect(copy, &QShortcut::activated, this, [this, shifted] {
             if (TableNavigator *n = navigator(shifted))
-                copying::copyText(copying::sizeText(m_currentPage(), n));
+                copying::copySize(m_currentPage(), n);
         });
     }
+    m_keys << QKeySequence(Qt::ControlModifier | Qt::Key_D);
+    auto *picture = new QShortcut(m_keys.last(), window);
+    picture->setContext(Qt::WindowShortcut);
+    connect(picture, &QShortcut::activated, this, [this] {
+        if (m_currentPage().area)
+            copying::copyPicture(m_currentPage());
+    });
     // Text reaches the focused control before the window; the search must see it first.
     qApp->installEventFilter(this);
 }
@@ -110,6 +120,12 @@ TableNavigator *Keyboard::navigator(bool shifted) const
 
 bool Keyboard::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && isKeypadStep(static_cast<QKeyEvent *>(event))) {
+        // Qt would take the keypad's Page Down for the main block's; the keypad belongs to the
+        // screen reader (Orca's flat review), so it passes on as a key.
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) {
         // Qt would let the window's shortcuts fire while a list or a menu is open: Esc would end
         // the program, Page Down step the navigator. The open popup gets these keys instead.
@@ -123,12 +139,28 @@ bool Keyboard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && isTabStrip(watched))
+        return enterCells(m_currentPage());
     const qint64 at = key->timestamp() ? qint64(key->timestamp()) : now();
     if (!takesText(watched, key, at))
         return false;
     if (!key->isAutoRepeat()) // a held key would only spell a size that does not exist
         type(key->text(), at);
     return true;
+}
+
+bool Keyboard::isKeypadStep(const QKeyEvent *key) const
+{
+    if (!(key->modifiers() & Qt::KeypadModifier))
+        return false;
+    const QKeyCombination plain(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    return m_keys.contains(QKeySequence(plain));
+}
+
+bool Keyboard::isTabStrip(const QObject *watched) const
+{
+    auto *bar = qobject_cast<const QTabBar *>(watched);
+    return bar && bar->window() == m_window;
 }
 
 bool Keyboard::continues(qint64 at) const
@@ -173,6 +205,7 @@ void Keyboard::type(const QString &text, qint64 at)
     // The page's navigators in order: on the tee page the equal tee, unless only a reducing
     // tee's size begins so ("100x").
     const QString wanted = sizeKey(m_typed);
+    const accessibility::Settling settling(typingSettleMs);
     for (int i = 0; i < page.navigators.size(); ++i) {
         const int row = findSize(page.navigators[i], wanted);
         if (row < 0)

@@ -1,7 +1,8 @@
 // The window's keys besides its menus': stepping the current page's navigator, jumping to a
-// nominal size by typing it, and copying the current size. They work wherever the focus is in
-// the window; an open list or menu keeps its own keys, Esc included, and a modal box keeps them
-// all.
+// nominal size by typing it, copying the current size or the drawing, and Down from the tab
+// strip onto the page's cells. They work wherever the focus is in the window; an open list or
+// menu keeps its own keys, Esc included, a modal box keeps them all, and the keypad's stepping
+// keys are left to the screen reader.
 #pragma once
 
 #include <QKeySequence>
@@ -23,6 +24,8 @@ public:
 
     // A typed size can be as long as "1 1/4x1"; the next key after this pause starts anew.
     static constexpr int typingPauseMs = 1000;
+    // The size a typed key moved to is spoken once the keys after it have been echoed.
+    static constexpr int typingSettleMs = 350;
 
     // How a typed size that matches no row is answered; the system's beep unless replaced
     // (tests count them instead).
@@ -33,6 +36,8 @@ protected:
 
 private:
     TableNavigator *navigator(bool shifted) const;
+    bool isKeypadStep(const QKeyEvent *key) const;
+    bool isTabStrip(const QObject *watched) const;
     bool takesText(const QObject *receiver, const QKeyEvent *event, qint64 at) const;
     bool continues(qint64 at) const;
     void type(const QString &text, qint64 at);

@@ -1,9 +1,16 @@
 #include "accessibility.h"
 #include "boundcell.h"
+#include "layout.h"
+#include "tablenavigator.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QHash>
 #include <QSet>
+#include <QTabBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,8 +20,9 @@ QSet<const QObject *> &silenced()
     return widgets;
 }
 
-// A cell is a read-only text: its name says what it is, its text is the value shown, which a
-// screen reader reads through the text interface (AT-SPI has no other place for it).
+// A cell is a read-only text. Screen readers speak a label by its name and nothing else (Orca
+// reads neither its value nor, without real character boxes, its text), so the name carries
+// the value; the value and the text are the value alone, for those that read them.
 class CellAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
@@ -22,15 +30,19 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name)
+            return accessibility::spokenCell(static_cast<const BoundCell *>(widget()));
         if (t == QAccessible::Value)
             return shown();
         return QAccessibleWidget::text(t);
     }
 
+    // A keyboard user can stand on a cell (the page's arrow keys), never Tab to one.
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.readOnly = true;
+        s.focusable = true;
         return s;
     }
 
@@ -83,6 +95,126 @@ public:
     QStringList actionNames() const override { return {}; }
 };
 
+int settlingMs = 0;
+
+// Shown for an instant with what is to be said. Orca 43 speaks a notification as it appears,
+// wherever the focus is; it ignores changes to anything the user does not stand on.
+//
+// When a menu or a list closes, the window is activated again a moment later, and Orca then
+// speaks the window's title over whatever it was saying: what comes right after a popup waits
+// for that activation (or, where none comes, for a short while).
+class Announcement : public QWidget
+{
+public:
+    explicit Announcement(QWidget *window) : QWidget(window)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+        m_wait.setSingleShot(true);
+        connect(&m_wait, &QTimer::timeout, this, &Announcement::flush);
+        qApp->installEventFilter(this);
+    }
+
+    void say(const QString &text)
+    {
+        m_pending = text;
+        if (settlingMs > 0)
+            m_wait.start(std::max(settlingMs, m_wait.isActive() ? m_wait.remainingTime() : 0));
+        else if (!m_wait.isActive())
+            flush();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
+            m_wait.start(activationWaitMs);
+        else if (event->type() == QEvent::WindowActivate && watched == window() && m_wait.isActive())
+            QTimer::singleShot(0, this, [this] {
+                m_wait.stop();
+                flush();
+            });
+        return false;
+    }
+
+private:
+    static constexpr int activationWaitMs = 400;
+
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        hide();
+        m_text = m_pending;
+        m_pending.clear();
+        show();
+    }
+
+    QString m_text;
+    QString m_pending;
+    QTimer m_wait;
+};
+
+// A label that opens a web page: a link, which a screen reader can also open.
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    LinkAccessible(QWidget *w, std::function<void()> open)
+        : QAccessibleWidget(w, QAccessible::Link), m_open(std::move(open))
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return widget()->property("text").toString();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            m_open();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    std::function<void()> m_open;
+};
+
+QHash<const QObject *, std::function<void()>> &links()
+{
+    static QHash<const QObject *, std::function<void()>> opens;
+    return opens;
+}
+
+class AnnouncementAccessible : public QAccessibleWidget
+{
+public:
+    explicit AnnouncementAccessible(Announcement *w) : QAccessibleWidget(w, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<const Announcement *>(widget())->text() : QString();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = false;
+        return s;
+    }
+    QStringList actionNames() const override { return {}; }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -92,6 +224,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new SilentAccessible(widget);
     if (className == QLatin1String("BoundCell"))
         return new CellAccessible(static_cast<BoundCell *>(widget));
+    if (const auto link = links().constFind(object); link != links().cend())
+        return new LinkAccessible(widget, *link);
+    if (auto *announcement = dynamic_cast<Announcement *>(widget))
+        return new AnnouncementAccessible(announcement);
     return nullptr;
 }
 
@@ -115,6 +251,97 @@ void describeCell(BoundCell *cell, const QString &meaning)
 {
     cell->setAccessibleName(meaning);
     takeOver<CellAccessible>(cell);
+}
+
+QString spokenCell(const BoundCell *cell)
+{
+    const QString meaning = cell->accessibleName();
+    const QString shown = cell->text();
+    // A caption is the symbol the meaning already ends with.
+    if (shown.isEmpty() || shown == cell->caption())
+        return meaning;
+    return meaning + QLatin1Char(' ') + shown;
+}
+
+QString spokenSize(const TableNavigator *navigator)
+{
+    const int row = navigator->currentRow();
+    if (row < 0)
+        return {};
+    QStringList words;
+    for (const auto &[column, letter] : {std::pair{"Ａ", 'A'}, std::pair{"Ｂ", 'B'}}) {
+        const QString value = navigator->text(row, QString::fromUtf8(column)).trimmed();
+        if (!value.isEmpty())
+            words << value + QLatin1Char(letter);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+void announce(QWidget *window, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    window = window->window();
+    Announcement *announcement = nullptr;
+    for (QObject *child : window->children())
+        if ((announcement = dynamic_cast<Announcement *>(child)))
+            break;
+    if (!announcement) {
+        announcement = new Announcement(window);
+        takeOver<AnnouncementAccessible>(announcement);
+    }
+    announcement->say(text);
+}
+
+Settling::Settling(int ms) : m_previous(settlingMs)
+{
+    settlingMs = ms;
+}
+
+Settling::~Settling()
+{
+    settlingMs = m_previous;
+}
+
+void speakSteps(QTabBar *tabs, int index, const PageParts &page)
+{
+    const QString caption = tabs->tabText(index);
+    const QList<TableNavigator *> navigators = page.navigators;
+    const bool several = navigators.size() > 1;
+    // With two tables on the page, each size is told with its table's name.
+    auto sizeOf = [several](const TableNavigator *navigator) {
+        const QString size = spokenSize(navigator);
+        if (!several || size.isEmpty())
+            return size;
+        return navigator->tableName() + QLatin1Char(' ') + size;
+    };
+    auto nameTab = [tabs, index, caption, navigators, sizeOf] {
+        QStringList words{caption};
+        for (const TableNavigator *navigator : navigators)
+            words << sizeOf(navigator);
+        words.removeAll(QString());
+        tabs->setAccessibleTabName(index, words.join(QLatin1Char(' ')));
+    };
+    const QList<BoundCell *> cells = page.cells;
+    for (TableNavigator *navigator : navigators) {
+        QObject::connect(navigator, &TableNavigator::currentRowChanged, tabs, nameTab);
+        QObject::connect(navigator, &TableNavigator::stepped, tabs, [navigator, cells, sizeOf] {
+            QString text = sizeOf(navigator);
+            auto *focused = qobject_cast<BoundCell *>(QApplication::focusWidget());
+            if (focused && cells.contains(focused) && navigator->binds(focused))
+                text += QLatin1Char(' ') + spokenCell(focused);
+            announce(navigator, text);
+        });
+    }
+    nameTab();
+}
+
+void describeLink(QWidget *label, std::function<void()> open)
+{
+    links().insert(label, std::move(open));
+    QObject::connect(label, &QObject::destroyed, QCoreApplication::instance(),
+                     [label] { links().remove(label); });
+    takeOver<LinkAccessible>(label);
 }
 
 void silence(QWidget *widget)

@@ -1,5 +1,7 @@
-// The small menu that a right click on a value or nominal-size cell opens: copy the cell's value,
-// the whole size it belongs to, or the drawing with its values.
+// The cells of a page for a keyboard user and the small menu of a cell: a right click, the Menu
+// key or Shift+F10 on a cell opens it, to copy the cell's value, the whole size it belongs to, or
+// the drawing with its values. Down on the tab strip stands on the page's first cell; the arrows
+// go from cell to cell in the order a copied size lists them, Home and End to the first and last.
 #pragma once
 
 #include "layout.h"
@@ -13,3 +15,6 @@ void installCellMenu(const PageParts &page);
 // whole table. Without one the item is not offered.
 using TableOpener = std::function<void(const QWidget *page)>;
 void setTableOpener(QWidget *window, TableOpener open);
+
+// Gives the focus to the page's first cell; false when the page has none.
+bool enterCells(const PageParts &page);

@@ -1,4 +1,5 @@
 #include "copying.h"
+#include "accessibility.h"
 #include "boundcell.h"
 #include "drawingbox.h"
 #include "tablenavigator.h"
@@ -70,7 +71,24 @@ void toClipboard(const std::function<QMimeData *()> &make)
         clipboard->setMimeData(make(), QClipboard::Selection);
 }
 
+std::function<void(const QString &)> &confirmation()
+{
+    static std::function<void(const QString &)> confirm;
+    return confirm;
+}
+
+void confirm(const QString &what)
+{
+    if (confirmation())
+        confirmation()(what);
+}
+
 } // namespace
+
+void setConfirmation(std::function<void(const QString &what)> confirm)
+{
+    confirmation() = std::move(confirm);
+}
 
 TableNavigator *navigatorOf(const PageParts &page, const BoundCell *cell)
 {
@@ -150,6 +168,19 @@ void copyText(const QString &text)
     });
 }
 
+void copyValue(const PageParts &page, const BoundCell *cell)
+{
+    const QString value = valueText(page, cell);
+    copyText(value);
+    confirm(value);
+}
+
+void copySize(const PageParts &page, const TableNavigator *navigator)
+{
+    copyText(sizeText(page, navigator));
+    confirm(accessibility::spokenSize(navigator));
+}
+
 void copyPicture(const PageParts &page)
 {
     const QImage image = picture(page, 2 * page.page->devicePixelRatioF());
@@ -160,6 +191,7 @@ void copyPicture(const PageParts &page)
         data->setData(QStringLiteral("image/svg+xml"), vector);
         return data;
     });
+    confirm(QStringLiteral("図"));
 }
 
 } // namespace copying

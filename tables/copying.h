@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace copying {
 
 // The navigator whose row `cell` shows, among the page's.
@@ -30,7 +32,14 @@ QByteArray svg(const PageParts &page);
 
 // To the clipboard, and to the selection where the system has one.
 void copyText(const QString &text);
+
+// The user's copies: each is confirmed with what it copied ("60.5", "50A 2B", "図").
+void copyValue(const PageParts &page, const BoundCell *cell);
+void copySize(const PageParts &page, const TableNavigator *navigator);
 // The picture at twice the screen's scale, with its SVG beside it.
 void copyPicture(const PageParts &page);
+
+// How a copy is confirmed; nothing unless set (the window shows and speaks it).
+void setConfirmation(std::function<void(const QString &what)> confirm);
 
 } // namespace copying

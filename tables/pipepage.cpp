@@ -1,4 +1,5 @@
 #include "pipepage.h"
+#include "accessibility.h"
 #include "boundcell.h"
 #include "cellmenu.h"
 #include "drawingbox.h"
@@ -8,6 +9,7 @@
 #include "tablenavigator.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QHash>
 
 #include <algorithm>
@@ -60,15 +62,16 @@ const CellDef nominalCells[] = {
 // The selectors, their kind's column prefix and schedules, and the cells they bind (Da, t, w).
 struct SelectorDef {
     const char *name;
+    const char *kind; // the view's title
     const char *prefix;
     std::initializer_list<int> schedules;
     int x, y;
     const char *cells[3];
 };
 const SelectorDef selectors[3] = {
-    {"Combo1", "SUS304TPS", {5, 10, 20, 40, 80, 120, 160}, 3780, 2340, {"Label10(1)", "Label10(2)", "Label10(3)"}},
-    {"Combo2", "STPG38S", {10, 20, 30, 40, 60, 80}, 480, 5280, {"Label11(1)", "Label11(2)", "Label11(3)"}},
-    {"Combo3", "STS38S", {40, 60, 80, 100, 120, 140, 160}, 3780, 5280, {"Label12(1)", "Label12(2)", "Label12(3)"}},
+    {"Combo1", "SUS-TP", "SUS304TPS", {5, 10, 20, 40, 80, 120, 160}, 3780, 2340, {"Label10(1)", "Label10(2)", "Label10(3)"}},
+    {"Combo2", "STPG", "STPG38S", {10, 20, 30, 40, 60, 80}, 480, 5280, {"Label11(1)", "Label11(2)", "Label11(3)"}},
+    {"Combo3", "STS", "STS38S", {40, 60, 80, 100, 120, 140, 160}, 3780, 5280, {"Label12(1)", "Label12(2)", "Label12(3)"}},
 };
 const char *const endings[3] = {"_Da", "_t", "_w"};
 
@@ -110,7 +113,15 @@ PipePage::PipePage(DatabaseReader *reader, QWidget *parent)
         m_selectors[i].combo = combo;
         for (int k = 0; k < 3; ++k)
             m_selectors[i].cells[k] = static_cast<BoundCell *>(made.value(QString::fromLatin1(def.cells[k])));
+        // The three look alike; a screen reader tells them apart by the kind they are for, which
+        // it takes from a label whose buddy the list is. Orca then says the label in place of
+        // the entry, so the label carries the entry too (selectorClick).
+        auto *label = new QLabel(area);
+        label->setBuddy(combo);
+        label->hide();
+        m_selectors[i].label = label;
         connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { selectorClick(i + 1); });
+        connect(combo, &QComboBox::activated, this, [this, i] { speakChoice(i); });
     }
     restack(m_parts.layers);
     installCellMenu(m_parts);
@@ -170,11 +181,22 @@ void PipePage::fillSelectors()
     }
 }
 
+void PipePage::speakChoice(int index)
+{
+    // Orca says nothing of a choice made in the closed list, nor of the values it changed.
+    const Selector &selector = m_selectors[index];
+    QStringList words{selector.combo->currentText()};
+    for (const BoundCell *cell : selector.cells)
+        words << accessibility::spokenCell(cell);
+    accessibility::announce(this, words.join(QStringLiteral("、")));
+}
+
 void PipePage::selectorClick(int number)
 {
     const SelectorDef &def = selectors[number - 1];
     const Selector &selector = m_selectors[number - 1];
     const QString text = selector.combo->currentText();
+    selector.label->setText(QString::fromUtf8(def.kind) + QStringLiteral(" のスケジュール ") + text);
     for (int schedule : def.schedules) {
         if (entryText(schedule) != text)
             continue;

@@ -14,6 +14,7 @@ class BoundCell;
 class DatabaseReader;
 class DrawingBox;
 class QComboBox;
+class QLabel;
 
 class PipePage : public QWidget
 {
@@ -38,10 +39,13 @@ public:
 
 private:
     void selectorClick(int number);
+    // Tells a screen reader the choice the user made in selector `index` (0 to 2) and its values.
+    void speakChoice(int index);
 
     struct Selector {
         QComboBox *combo;
         std::array<BoundCell *, 3> cells; // Da, t, w
+        QLabel *label;                    // what a screen reader calls the selector
     };
 
     DrawingBox *m_picture1;

@@ -119,10 +119,19 @@ QString TableNavigator::Open()
     return {};
 }
 
-void TableNavigator::MoveFirst() { m_mapper->toFirst(); }
-void TableNavigator::MovePrevious() { m_mapper->toPrevious(); }
-void TableNavigator::MoveNext() { m_mapper->toNext(); }
-void TableNavigator::MoveLast() { m_mapper->toLast(); }
+template<typename Move>
+void TableNavigator::step(Move move)
+{
+    const int before = currentRow();
+    move();
+    if (currentRow() != before)
+        emit stepped();
+}
+
+void TableNavigator::MoveFirst() { step([this] { m_mapper->toFirst(); }); }
+void TableNavigator::MovePrevious() { step([this] { m_mapper->toPrevious(); }); }
+void TableNavigator::MoveNext() { step([this] { m_mapper->toNext(); }); }
+void TableNavigator::MoveLast() { step([this] { m_mapper->toLast(); }); }
 
 int TableNavigator::rowCount() const
 {
@@ -137,7 +146,7 @@ int TableNavigator::currentRow() const
 void TableNavigator::moveTo(int row)
 {
     if (row >= 0 && row < m_model->rowCount())
-        m_mapper->setCurrentIndex(row);
+        step([this, row] { m_mapper->setCurrentIndex(row); });
 }
 
 QString TableNavigator::text(int row, const QString &column) const

@@ -58,11 +58,17 @@ public:
     const DimensionTableModel *model() const { return m_model; }
 
 signals:
+    // The current row changed, by opening or by a move.
     void currentRowChanged(int row);
+    // A move the user made (a button, a key, a typed size) changed the row.
+    void stepped();
 
 private:
     // Maps `cell` to `column` and, with `show`, shows that column of the current row at once.
     void remap(BoundCell *cell, const QString &column, bool show = true);
+    // Runs `move` and tells when it changed the row.
+    template<typename Move>
+    void step(Move move);
 
     QString m_table;
     QByteArray m_path;

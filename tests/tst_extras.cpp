@@ -10,6 +10,7 @@
 #include "tabcontrol.h"
 #include "windowcalls.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -75,6 +76,7 @@ private slots:
     void aboutCloses();
     void aboutTurnsTopmostOff();
     void linkOpens();
+    void linkByKeyboard();
     void doubleClickOpensOnce();
     void onlyWebAddressesOpen_data();
     void onlyWebAddressesOpen();
@@ -321,9 +323,11 @@ void TestExtras::aboutContents()
         auto *cancel = box->findChild<QPushButton *>(QStringLiteral("Command1"));
         QCOMPARE(cancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
         QCOMPARE(QApplication::focusWidget(), cancel);
+        // Only the button and, for a keyboard user, the link take the focus.
         const QList<QWidget *> focusable = box->findChildren<QWidget *>();
         for (QWidget *w : focusable)
-            QVERIFY(w == cancel || w->focusPolicy() == Qt::NoFocus);
+            QVERIFY(w == cancel || w == link || w->focusPolicy() == Qt::NoFocus);
+        QCOMPARE(link->focusPolicy(), Qt::TabFocus);
     }, [](Form2 *box) { box->reject(); });
 }
 
@@ -417,6 +421,38 @@ void TestExtras::linkOpens()
     QVERIFY(openAfterClicks);
     QCOMPARE(opened, (QList<QUrl>{QUrl(Form2::linkAddress()), QUrl(Form2::linkAddress())}));
     QVERIFY(Form2::linkAddress().startsWith(QLatin1String("https://")));
+}
+
+// Tab from the button reaches the link; Enter, the keypad's Enter and Space open it, and the box
+// stays open. A screen reader hears a link with its address, and the program's name and version.
+void TestExtras::linkByKeyboard()
+{
+    WorkDir dir;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    bool stillOpen = false;
+    withAboutBox(form, [&](Form2 *box) {
+        auto *link = box->findChild<QLabel *>(QStringLiteral("Label13(7)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(link, Qt::Key_Space);
+        QTest::keyClick(link, Qt::Key_A); // no other key
+        stillOpen = box->isVisible();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QCOMPARE(iface->text(QAccessible::Name), Form2::linkAddress());
+        QVERIFY(iface->state().focused);
+        QCOMPARE(QAccessible::queryAccessibleInterface(box->findChild<QLabel *>(QStringLiteral("Label1")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Tesmilo Vre " PIPE_VERSION));
+        QTest::keyClick(link, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+    }, [](Form2 *box) { box->reject(); });
+    QVERIFY(stillOpen);
+    QCOMPARE(opened, QList<QUrl>(3, QUrl(Form2::linkAddress())));
 }
 
 void TestExtras::doubleClickOpensOnce()

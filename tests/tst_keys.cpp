@@ -140,6 +140,14 @@ void TestKeys::stepKeys_data()
     QTest::newRow("tees, Shift+Page Up: reducing tee") << 3 << "none" << shiftUp << 5 << 2 << 1;
     QTest::newRow("tees, Shift+Ctrl+End: reducing tee") << 3 << "tabs" << shiftLast << 5 << 0 << 2;
     QTest::newRow("tees, Shift+Ctrl+Home: reducing tee") << 3 << "tabs" << shiftFirst << 5 << 2 << 0;
+    // The keypad's keys are a screen reader's (flat review): they never step.
+    const auto keypad = [](QKeyCombination key) {
+        return QKeySequence(QKeyCombination(key.keyboardModifiers() | Qt::KeypadModifier, key.key()));
+    };
+    QTest::newRow("keypad Page Down") << 0 << "tabs" << keypad(Qt::Key_PageDown) << 1 << 1 << 1;
+    QTest::newRow("keypad Page Up") << 2 << "none" << keypad(Qt::Key_PageUp) << 3 << 1 << 1;
+    QTest::newRow("keypad Ctrl+End") << 1 << "tabs" << keypad(Qt::CTRL | Qt::Key_End) << 2 << 1 << 1;
+    QTest::newRow("keypad Shift+Ctrl+Home") << 3 << "tabs" << keypad(Qt::SHIFT | Qt::CTRL | Qt::Key_Home) << 5 << 1 << 1;
 }
 
 void TestKeys::stepKeys()
