@@ -137,6 +137,8 @@ private slots:
     void everyColumnType();
     void manyPages_data();
     void manyPages();
+    void streamedOutput_data();
+    void streamedOutput();
     void wideTables_data();
     void wideTables();
     void catalogAndHeader_data();
@@ -322,6 +324,79 @@ void TestJetWriter::manyPages()
         if (data.rows[r] != want)
             QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(r).arg(data.rows[r].join(QLatin1Char('|')))));
     }
+}
+
+// Rows handed over one at a time go out page by page: whole pages, never past the end of what
+// is written (a file written so has no holes), and a failed write stops the writer at once.
+void TestJetWriter::streamedOutput_data()
+{
+    versionRows();
+}
+
+void TestJetWriter::streamedOutput()
+{
+    QFETCH(Version, version);
+    const int pageSize = version == Version::Jet4 ? 4096 : 2048;
+    const int rows = version == Version::Jet4 ? 5000 : 9000; // more pages than an inline map covers
+    auto text = [](int r) { return QStringLiteral("%1").arg(r, 250, 10, QLatin1Char('0')); };
+    const QList<jet::Column> columns = {{QStringLiteral("番号"), ColumnType::Long}, {QStringLiteral("文"), ColumnType::Text, 255}};
+    auto source = [&] {
+        return jet::TableSource{QStringLiteral("生成"), columns, [text, rows, r = 0](QList<QVariant> *row) mutable {
+                                    if (r >= rows)
+                                        return false;
+                                    *row = {r, text(r)};
+                                    ++r;
+                                    return true;
+                                }};
+    };
+    class Recorder : public jet::Output
+    {
+    public:
+        bool write(qint64 offset, const QByteArray &page, QString *error) override
+        {
+            if (writes++ == failAt) {
+                *error = QStringLiteral("ディスクがいっぱいです");
+                return false;
+            }
+            holes = holes || offset > bytes.size();
+            wholePages = wholePages && offset % pageSize == 0 && page.size() == pageSize;
+            if (offset + page.size() > bytes.size())
+                bytes.resize(offset + page.size());
+            std::memcpy(bytes.data() + offset, page.constData(), size_t(page.size()));
+            return true;
+        }
+        QByteArray bytes;
+        int pageSize = 0;
+        int writes = 0;
+        int failAt = -1;
+        bool holes = false;
+        bool wholePages = true;
+    };
+
+    Recorder out;
+    out.pageSize = pageSize;
+    jet::WriteError error;
+    QVERIFY2(jet::writeDatabase({source()}, options(version, false), &out, &error), qPrintable(error.text()));
+    QVERIFY(!out.holes);
+    QVERIFY(out.wholePages);
+    QVERIFY(out.bytes.size() / pageSize > (version == Version::Jet4 ? 512 : 1024));
+    const QString path = m_dir.filePath(QStringLiteral("streamed.mdb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(out.bytes) == out.bytes.size());
+    file.close();
+    const TableData data = readBack(path, QStringLiteral("生成"));
+    QCOMPARE(data.rows.size(), rows);
+    for (int r : {0, 1, rows / 2, rows - 1})
+        QCOMPARE(data.rows[r], (QStringList{QString::number(r), text(r)}));
+
+    // A failure in the middle of the data.
+    Recorder failing;
+    failing.pageSize = pageSize;
+    failing.failAt = out.writes / 2;
+    QVERIFY(!jet::writeDatabase({source()}, options(version, false), &failing, &error));
+    QVERIFY(error.output);
+    QCOMPARE(error.text(), QStringLiteral("ディスクがいっぱいです"));
+    QCOMPARE(failing.writes, out.writes / 2 + 1);
 }
 
 void TestJetWriter::wideTables_data()

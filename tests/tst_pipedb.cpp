@@ -472,6 +472,16 @@ void TestPipeDb::csvInput_data()
     QTest::newRow("Access 97 text of 256 bytes") << "x.csv" << QByteArray("a,b\n1,x\n2," + QString(128, QChar(0x30A2)).toUtf8() + "\n") << none
                                                  << QStringList{QStringLiteral("--all"), QStringLiteral("--jet3")} << 1
                                                  << "%F:3: エラー: 列「b」: 値がコードページ 932 で 256 バイトになります（この列は 255 バイトまで）" << none;
+    {
+        // Rows that fit no page are found as the file is being written: the partial file goes.
+        QByteArray wide = "a,b,c,d,e,f,g,h,i\n1,2,3,4,5,6,7,8,9\n";
+        const QByteArray kana = QString(255, QChar(0x30A2)).toUtf8();
+        for (int c = 0; c < 9; ++c)
+            wide += (c ? "," : "") + kana;
+        wide += "\n";
+        QTest::newRow("row wider than a page") << "x.csv" << wide << none << all << 1
+                                               << "%F:3: エラー: 行が 4616 バイトになります（1 ページに 4080 バイトまで）" << none;
+    }
     QTest::newRow("unclosed quote") << tee << QByteArray("Ａ,Ｂ\n1,2\n3,\"open\n4,5\n") << none << plain << 1
                                     << "%F:3: エラー: 引用符で始まるフィールドが閉じていません" << none;
     QTest::newRow("quote inside a field") << tee << QByteArray("Ａ,Ｂ\n1,2\"3\n") << none << plain << 1

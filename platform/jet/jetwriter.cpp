@@ -124,12 +124,14 @@ struct TableDef {
     QList<ColumnDef> columns;
     int fixedSize = 0;
     int varCount = 0;
-    QList<QByteArray> rows;
+    QList<QByteArray> rows; // the catalog's; other tables' rows go straight to their pages
 
-    // Layout, filled in once all sizes are known.
+    // Layout, filled in as the pages are written.
     QList<int> tdefPages;
-    QList<QList<int>> dataPages; // rows of each page, by index into rows
+    QList<QList<int>> dataPages; // the catalog's rows on each page, by index into rows
     int firstDataPage = 0;
+    int dataCount = 0;
+    qsizetype rowCount = 0;
     QList<int> referencePages; // 0x05 pages of a large table's owned-pages map
     int ownedMapRow = 0;       // index into the usage-map rows
     int freeMapRow = 0;
@@ -146,11 +148,13 @@ class Writer
 public:
     Writer(const WriteOptions &options) : m_options(options), m_fmt(options.version == Version::Jet4 ? jet4Format : jet3Format) {}
 
-    bool build(const QList<Table> &tables, QByteArray *file, WriteError *error);
+    bool write(const QList<TableSource> &tables, Output *out, WriteError *error);
 
 private:
     bool checkOptions(WriteError *error) const;
-    bool defineTable(const Table &table, TableDef *def, WriteError *error) const;
+    bool defineTable(const TableSource &table, TableDef *def, WriteError *error) const;
+    bool encodeValues(const TableDef &def, const QList<QVariant> &values, QList<Cell> *cells, QByteArray *row,
+                      WriteError *error) const;
     QByteArray nameBytes(const QString &name) const;
     bool encodeText(const ColumnDef &col, const QString &text, QByteArray *out, QString *error) const;
     bool encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell, QString *error) const;
@@ -404,7 +408,7 @@ constexpr TypeLayout typeLayouts[] = {
     {ColumnType::Date, TypeDate, 8},
 };
 
-bool Writer::defineTable(const Table &table, TableDef *def, WriteError *error) const
+bool Writer::defineTable(const TableSource &table, TableDef *def, WriteError *error) const
 {
     def->name = table.name;
     *error = WriteError{table.name, 0, QString(), QString()};
@@ -466,28 +470,25 @@ bool Writer::defineTable(const Table &table, TableDef *def, WriteError *error) c
         }
     }
 
-    QList<Cell> cells(def->columns.size());
-    def->rows.reserve(table.rows.size());
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const QList<QVariant> &values = table.rows[r];
-        error->row = int(r + 1);
-        if (values.size() != def->columns.size()) {
-            error->message = QStringLiteral("値が %1 個あります（列は %2 個）").arg(values.size()).arg(def->columns.size());
-            return false;
-        }
-        for (int c = 0; c < def->columns.size(); ++c) {
-            if (!encodeCell(def->columns[c], values[c], &cells[c], &error->message)) {
-                error->column = def->columns[c].name;
-                return false;
-            }
-        }
-        QByteArray row;
-        if (!encodeRow(*def, cells, &row, &error->message))
-            return false;
-        def->rows << row;
-    }
     *error = WriteError();
     return true;
+}
+
+bool Writer::encodeValues(const TableDef &def, const QList<QVariant> &values, QList<Cell> *cells, QByteArray *row,
+                          WriteError *error) const
+{
+    if (values.size() != def.columns.size()) {
+        error->message = QStringLiteral("値が %1 個あります（列は %2 個）").arg(values.size()).arg(def.columns.size());
+        return false;
+    }
+    cells->resize(def.columns.size());
+    for (int c = 0; c < def.columns.size(); ++c) {
+        if (!encodeCell(def.columns[c], values[c], &(*cells)[c], &error->message)) {
+            error->column = def.columns[c].name;
+            return false;
+        }
+    }
+    return encodeRow(def, *cells, row, &error->message);
 }
 
 QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 freeMap, int rowCount) const
@@ -632,13 +633,20 @@ QByteArray Writer::headerPage() const
     return page;
 }
 
-bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *error)
+bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *error)
 {
     *error = WriteError();
     if (!checkOptions(error))
         return false;
+    QString outputError;
+    auto put = [&](int number, const QByteArray &page) {
+        if (out->write(qint64(number) * m_fmt.pageSize, page, &outputError))
+            return true;
+        *error = WriteError{QString(), 0, QString(), outputError, true};
+        return false;
+    };
 
-    // User tables first, so that every name and value is checked before any layout work.
+    // Every name is checked before any row is read.
     QList<TableDef> defs(tables.size() + 1);
     QSet<QString> tableNames;
     for (int t = 0; t < tables.size(); ++t) {
@@ -661,32 +669,28 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
 
     // The catalog. Its rows are sized now with placeholder ids: ids are fixed-width, so the page
     // count does not change when the real ones go in.
-    Table catalog;
-    catalog.name = QStringLiteral("MSysObjects");
-    catalog.columns = {{QStringLiteral("Id"), ColumnType::Long, 0},
-                       {QStringLiteral("ParentId"), ColumnType::Long, 0},
-                       {QStringLiteral("Name"), ColumnType::Text, 255},
-                       {QStringLiteral("Type"), ColumnType::Integer, 0},
-                       {QStringLiteral("Flags"), ColumnType::Long, 0},
-                       {QStringLiteral("LvProp"), ColumnType::Text, 255}}; // becomes OLE below
+    const QList<Column> catalogColumns = {{QStringLiteral("Id"), ColumnType::Long, 0},
+                                          {QStringLiteral("ParentId"), ColumnType::Long, 0},
+                                          {QStringLiteral("Name"), ColumnType::Text, 255},
+                                          {QStringLiteral("Type"), ColumnType::Integer, 0},
+                                          {QStringLiteral("Flags"), ColumnType::Long, 0},
+                                          {QStringLiteral("LvProp"), ColumnType::Text, 255}}; // becomes OLE below
+    const QString catalogName = QStringLiteral("MSysObjects");
     auto catalogRows = [&](const QList<int> &tdefPages) {
         QList<QList<QVariant>> rows;
         const QVariant system = int(SystemObjectFlag);
         rows << QList<QVariant>{containerRoot + 1, containerRoot, QStringLiteral("Tables"), 3, system, QVariant()};
         rows << QList<QVariant>{containerRoot + 2, containerRoot, QStringLiteral("Databases"), 3, system, QVariant()};
         rows << QList<QVariant>{containerRoot + 3, containerRoot, QStringLiteral("Relationships"), 3, system, QVariant()};
-        rows << QList<QVariant>{catalogTdefPage, tablesContainer, catalog.name, 1, system, QVariant()};
+        rows << QList<QVariant>{catalogTdefPage, tablesContainer, catalogName, 1, system, QVariant()};
         for (int t = 0; t < tables.size(); ++t)
             rows << QList<QVariant>{tdefPages.value(t), tablesContainer, tables[t].name, 1, 0, QVariant()};
         return rows;
     };
     auto defineCatalog = [&](const QList<int> &tdefPages) {
-        catalog.rows = catalogRows(tdefPages);
         TableDef def;
         // Column types that the public Column type cannot express.
-        Table shape = catalog;
-        shape.rows.clear();
-        const bool ok = defineTable(shape, &def, error);
+        const bool ok = defineTable(TableSource{catalogName, catalogColumns, {}}, &def, error);
         Q_ASSERT(ok);
         def.system = true;
         def.columns[5].type = TypeOle;
@@ -705,7 +709,7 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
             }
         }
         QList<Cell> cells(def.columns.size());
-        for (const QList<QVariant> &values : std::as_const(catalog.rows)) {
+        for (const QList<QVariant> &values : catalogRows(tdefPages)) {
             for (int c = 0; c < def.columns.size(); ++c) {
                 const bool ok = encodeCell(def.columns[c], c == 5 ? QVariant() : values[c], &cells[c], &error->message);
                 Q_ASSERT(ok);
@@ -714,6 +718,9 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
             encodeRow(def, cells, &row, &error->message);
             def.rows << row;
         }
+        def.rowCount = def.rows.size();
+        placeRows(&def);
+        def.dataCount = int(def.dataPages.size());
         return def;
     };
     error->table.clear();
@@ -722,9 +729,8 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
         return false;
 
     // Page plan: header, global map, catalog tdef, usage-map pages, catalog data, then each
-    // table's definition, data and (for large tables) reference-map pages.
-    for (TableDef &def : defs)
-        placeRows(&def);
+    // table's definition, data and (for large tables) reference-map pages. Pages whose contents
+    // wait for later ones are written blank now and again at the end.
     const int mapRows = 2 * int(defs.size());
     const int mapsPerPage = std::min(maxRowsPerPage, (m_fmt.pageSize - m_fmt.dataHeaderSize()) / (m_fmt.mapRowSize() + 2));
     const int mapPageCount = (mapRows + mapsPerPage - 1) / mapsPerPage;
@@ -740,38 +746,102 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
         return false;
     }
     defs[0].tdefPages = {catalogTdefPage};
+    defs[0].firstDataPage = next;
+    next += defs[0].dataCount;
+    if (defs[0].dataCount != 1) {
+        error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
+        return false;
+    }
+    const QByteArray blank(m_fmt.pageSize, '\0');
+    for (int p = 0; p < next; ++p)
+        if (!put(p, blank))
+            return false;
+
     const int inlinePages = m_fmt.mapBitmapBytes * 8;
+    const int per = m_fmt.pagesPerReferencePage();
+    const int maxPages = int(qint64(INT32_MAX) / m_fmt.pageSize);
     QList<int> userTdefPages;
-    for (int t = 0; t < defs.size(); ++t) {
+    QList<Cell> cells;
+    QList<QVariant> values;
+    QByteArray row;
+    for (int t = 1; t < defs.size(); ++t) {
         TableDef &def = defs[t];
-        if (t > 0) {
-            for (int i = tdefPageCount(def); i > 0; --i)
-                def.tdefPages << next++;
-            userTdefPages << def.tdefPages.first();
+        const TableSource &source = tables[t - 1];
+        def.ownedMapRow = 2 * t;
+        def.freeMapRow = 2 * t + 1;
+        for (int i = tdefPageCount(def); i > 0; --i) {
+            def.tdefPages << next;
+            if (!put(next++, blank))
+                return false;
         }
+        userTdefPages << def.tdefPages.first();
         def.firstDataPage = next;
-        next += int(def.dataPages.size());
-        if (def.dataPages.size() > inlinePages) {
-            const int per = m_fmt.pagesPerReferencePage();
-            const int lastData = next - 1;
-            const int slotCount = lastData / per + 1;
-            if (slotCount > m_fmt.referenceSlots()) {
+
+        // Each page is filled before the next is started, and written as soon as it is full.
+        QList<QByteArray> pageRows;
+        int used = 0;
+        const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
+        auto flush = [&] {
+            if (pageRows.isEmpty())
+                return true;
+            ++def.dataCount;
+            if (def.dataCount > inlinePages && next / per + 1 > m_fmt.referenceSlots()) {
                 *error = WriteError{def.name, 0, QString(), QStringLiteral("テーブルが大きすぎて 1 つのファイルに収まりません")};
                 return false;
             }
-            for (int s = def.firstDataPage / per; s < slotCount; ++s)
-                def.referencePages << next++;
+            if (next + 1 > maxPages) {
+                *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
+                return false;
+            }
+            if (!put(next++, dataPage(def.tdefPages.first(), pageRows)))
+                return false;
+            pageRows.clear();
+            return true;
+        };
+        while (source.nextRow && source.nextRow(&values)) {
+            ++def.rowCount;
+            *error = WriteError{def.name, int(std::min<qsizetype>(def.rowCount, INT32_MAX)), QString(), QString()};
+            if (!encodeValues(def, values, &cells, &row, error))
+                return false;
+            const int need = int(row.size()) + 2;
+            if (used + need > room || pageRows.size() >= maxRowsPerPage) {
+                if (!flush())
+                    return false;
+                used = 0;
+            }
+            pageRows << row;
+            used += need;
         }
-        def.ownedMapRow = 2 * t;
-        def.freeMapRow = 2 * t + 1;
-        if (t == 0 && def.dataPages.size() != 1) {
-            error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
+        *error = WriteError();
+        if (!flush())
             return false;
+
+        if (def.dataCount > inlinePages) {
+            const int lastData = next - 1;
+            const int slotCount = lastData / per + 1;
+            for (int s = def.firstDataPage / per; s < slotCount; ++s) {
+                const int base = s * per;
+                QByteArray page(m_fmt.pageSize, '\0');
+                put8(page, 0, PageUsageBitmap);
+                put8(page, 1, 0x01);
+                for (int i = 0; i < def.dataCount; ++i) {
+                    const int bit = def.firstDataPage + i - base;
+                    if (bit >= 0 && bit < per)
+                        page[4 + bit / 8] = char(page[4 + bit / 8] | (1 << (bit % 8)));
+                }
+                if (next + 1 > maxPages) {
+                    *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
+                    return false;
+                }
+                def.referencePages << next;
+                if (!put(next++, page))
+                    return false;
+            }
         }
     }
     const int pageCount = next;
-    if (qint64(pageCount) * m_fmt.pageSize > qint64(INT32_MAX)) {
-        error->message = QStringLiteral("データベースが 2 GB を超えてしまいます");
+    if (pageCount > maxPages) {
+        *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
         return false;
     }
 
@@ -780,17 +850,16 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
         TableDef real = defineCatalog(userTdefPages);
         real.tdefPages = defs[0].tdefPages;
         real.firstDataPage = defs[0].firstDataPage;
-        real.ownedMapRow = defs[0].ownedMapRow;
-        real.freeMapRow = defs[0].freeMapRow;
-        placeRows(&real);
         defs[0] = real;
+        QList<QByteArray> rows;
+        for (int r : std::as_const(real.dataPages.first()))
+            rows << real.rows[r];
+        if (!put(real.firstDataPage, dataPage(catalogTdefPage, rows)))
+            return false;
     }
 
-    QByteArray out(qsizetype(pageCount) * m_fmt.pageSize, '\0');
-    auto putPage = [&](int number, const QByteArray &page) {
-        std::memcpy(out.data() + qsizetype(number) * m_fmt.pageSize, page.constData(), size_t(m_fmt.pageSize));
-    };
-    putPage(0, headerPage());
+    if (!put(0, headerPage()))
+        return false;
 
     // Global usage map: in engine-made files its set bits are the pages not yet in the file.
     {
@@ -801,63 +870,46 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
         for (int p = pageCount; p < m_fmt.mapBitmapBytes * 8; ++p)
             bits[p / 8] = char(bits[p / 8] | (1 << (p % 8)));
         map.append(bits);
-        putPage(globalMapPage, dataPage(0, {map}));
+        if (!put(globalMapPage, dataPage(0, {map})))
+            return false;
     }
 
     QList<QByteArray> maps;
-    for (TableDef &def : defs) {
-        const int dataCount = int(def.dataPages.size());
+    for (const TableDef &def : std::as_const(defs)) {
         QByteArray owned;
         if (def.referencePages.isEmpty()) {
             // Inline: bit i stands for page start + i. An empty table starts its map at its tdef.
-            const int start = dataCount ? def.firstDataPage : def.tdefPages.first();
+            const int start = def.dataCount ? def.firstDataPage : def.tdefPages.first();
             add8(owned, 0x00);
             add32(owned, quint32(start));
             QByteArray bits(m_fmt.mapBitmapBytes, '\0');
-            for (int i = 0; i < dataCount; ++i)
+            for (int i = 0; i < def.dataCount; ++i)
                 bits[i / 8] = char(bits[i / 8] | (1 << (i % 8)));
             owned.append(bits);
         } else {
             // Reference: slot s names a bitmap page covering pages s*per .. (s+1)*per - 1.
-            const int per = m_fmt.pagesPerReferencePage();
             const int firstSlot = def.firstDataPage / per;
             add8(owned, 0x01);
             for (int s = 0; s < m_fmt.referenceSlots(); ++s) {
                 const int index = s - firstSlot;
                 add32(owned, index >= 0 && index < def.referencePages.size() ? quint32(def.referencePages[index]) : 0);
             }
-            for (int index = 0; index < def.referencePages.size(); ++index) {
-                const int base = (firstSlot + index) * per;
-                QByteArray page(m_fmt.pageSize, '\0');
-                put8(page, 0, PageUsageBitmap);
-                put8(page, 1, 0x01);
-                for (int i = 0; i < dataCount; ++i) {
-                    const int bit = def.firstDataPage + i - base;
-                    if (bit >= 0 && bit < per)
-                        page[4 + bit / 8] = char(page[4 + bit / 8] | (1 << (bit % 8)));
-                }
-                putPage(def.referencePages[index], page);
-            }
         }
         QByteArray freeMap;
         add8(freeMap, 0x00);
-        add32(freeMap, quint32(dataCount ? def.firstDataPage : def.tdefPages.first()));
+        add32(freeMap, quint32(def.dataCount ? def.firstDataPage : def.tdefPages.first()));
         freeMap.append(QByteArray(m_fmt.mapBitmapBytes, '\0'));
         maps << owned << freeMap;
-
-        for (int p = 0; p < dataCount; ++p) {
-            QList<QByteArray> rows;
-            for (int r : std::as_const(def.dataPages[p]))
-                rows << def.rows[r];
-            putPage(def.firstDataPage + p, dataPage(def.tdefPages.first(), rows));
-        }
     }
     for (int p = 0; p < mapPageCount; ++p)
-        putPage(firstMapPage + p, dataPage(0, maps.mid(p * mapsPerPage, mapsPerPage)));
+        if (!put(firstMapPage + p, dataPage(0, maps.mid(p * mapsPerPage, mapsPerPage))))
+            return false;
 
-    for (const TableDef &def : std::as_const(defs)) {
+    for (int t = 0; t < defs.size(); ++t) {
+        const TableDef &def = defs[t];
         auto mapPointer = [&](int row) { return pageRow(firstMapPage + row / mapsPerPage, row % mapsPerPage); };
-        const QByteArray stream = tdefStream(def, mapPointer(def.ownedMapRow), mapPointer(def.freeMapRow), int(def.rows.size()));
+        // A table of more rows than the count holds is refused by its page count long before.
+        const QByteArray stream = tdefStream(def, mapPointer(2 * t), mapPointer(2 * t + 1), int(def.rowCount));
         // The first page holds the stream's start; each continuation page repeats the 8-byte
         // header and carries on at byte 8.
         qsizetype at = 0;
@@ -879,12 +931,66 @@ bool Writer::build(const QList<Table> &tables, QByteArray *file, WriteError *err
             put32(page, 4, i + 1 < def.tdefPages.size() ? quint32(def.tdefPages[i + 1]) : 0);
             if (i == 0)
                 put32(page, 8, quint32(stream.size()));
-            putPage(def.tdefPages[i], page);
+            if (!put(def.tdefPages[i], page))
+                return false;
         }
     }
-    *file = out;
     return true;
 }
+
+// The rows of a table that is whole in memory, one at a time.
+TableSource sourceOf(const Table &table)
+{
+    return TableSource{table.name, table.columns, [&table, r = qsizetype(0)](QList<QVariant> *row) mutable {
+                           if (r >= table.rows.size())
+                               return false;
+                           *row = table.rows[r++];
+                           return true;
+                       }};
+}
+
+QList<TableSource> sourcesOf(const QList<Table> &tables)
+{
+    QList<TableSource> sources;
+    for (const Table &t : tables)
+        sources << sourceOf(t);
+    return sources;
+}
+
+class MemoryOutput : public Output
+{
+public:
+    explicit MemoryOutput(QByteArray *bytes) : m_bytes(bytes) {}
+    bool write(qint64 offset, const QByteArray &bytes, QString *) override
+    {
+        if (offset + bytes.size() > m_bytes->size())
+            m_bytes->resize(offset + bytes.size());
+        std::memcpy(m_bytes->data() + offset, bytes.constData(), size_t(bytes.size()));
+        return true;
+    }
+
+private:
+    QByteArray *m_bytes;
+};
+
+class SaveFileOutput : public Output
+{
+public:
+    explicit SaveFileOutput(QSaveFile *file) : m_file(file) {}
+    bool write(qint64 offset, const QByteArray &bytes, QString *error) override
+    {
+        const qint64 end = m_file->pos();
+        if ((offset != end && !m_file->seek(offset)) || m_file->write(bytes) != bytes.size()
+            || (offset != end && !m_file->seek(std::max(end, offset + bytes.size())))) {
+            *error = m_file->errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QSaveFile *m_file;
+};
 
 } // namespace
 
@@ -900,30 +1006,40 @@ QString WriteError::text() const
     return where.isEmpty() ? message : where.trimmed() + QStringLiteral(": ") + message;
 }
 
-bool buildDatabase(const QList<Table> &tables, const WriteOptions &options, QByteArray *file, WriteError *error)
+bool writeDatabase(const QList<TableSource> &tables, const WriteOptions &options, Output *out, WriteError *error)
 {
     Writer writer(options);
-    return writer.build(tables, file, error);
+    return writer.write(tables, out, error);
+}
+
+bool buildDatabase(const QList<Table> &tables, const WriteOptions &options, QByteArray *file, WriteError *error)
+{
+    QByteArray bytes;
+    MemoryOutput out(&bytes);
+    if (!writeDatabase(sourcesOf(tables), options, &out, error))
+        return false;
+    *file = bytes;
+    return true;
 }
 
 bool writeDatabase(const QString &path, const QList<Table> &tables, const WriteOptions &options, QString *error)
 {
-    WriteError problem;
-    QByteArray bytes;
-    if (!buildDatabase(tables, options, &bytes, &problem)) {
-        if (error)
-            *error = problem.text();
-        return false;
-    }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), file.errorString());
-        file.cancelWriting();
-        return false;
+    WriteError problem;
+    if (!file.open(QIODevice::WriteOnly)) {
+        problem = WriteError{QString(), 0, QString(), file.errorString(), true};
+    } else {
+        SaveFileOutput out(&file);
+        if (writeDatabase(sourcesOf(tables), options, &out, &problem) && file.commit())
+            return true;
+        if (problem.message.isEmpty())
+            problem = WriteError{QString(), 0, QString(), file.errorString(), true};
     }
-    return true;
+    if (error)
+        *error = problem.output ? QStringLiteral("%1: %2").arg(QFileInfo(path).filePath(), problem.message) : problem.text();
+    file.cancelWriting();
+    return false;
 }
 
 } // namespace jet

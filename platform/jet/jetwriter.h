@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace jet {
 
 enum class Version { Jet3, Jet4 };
@@ -41,9 +43,30 @@ struct WriteError {
     int row = 0;
     QString column;
     QString message; // Japanese, without the place
+    bool output = false; // the output failed, not the tables
 
     QString text() const;
 };
+
+// A table handed over row by row, so that no table has to be whole in memory.
+struct TableSource {
+    QString name;
+    QList<Column> columns;
+    // Fills `row` with the next row's values (as in Table::rows) and returns true; false after the last.
+    std::function<bool(QList<QVariant> *row)> nextRow;
+};
+
+// Where a file goes as it is written. `offset` never lies past the end of what was written.
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual bool write(qint64 offset, const QByteArray &bytes, QString *error) = 0;
+};
+
+// Writes each page out as it fills, so memory stays that of a few pages whatever the size of
+// the tables. On false the output holds a partial file, for the caller to throw away.
+bool writeDatabase(const QList<TableSource> &tables, const WriteOptions &options, Output *out, WriteError *error);
 
 // The whole file in memory. Returns false and fills `error` on bad input.
 bool buildDatabase(const QList<Table> &tables, const WriteOptions &options, QByteArray *file, WriteError *error);

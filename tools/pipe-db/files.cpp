@@ -189,6 +189,23 @@ bool PendingFile::write(const QByteArray &data, QString *error)
     return m_buffer.size() < (1 << 20) || flush(error);
 }
 
+bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
+{
+    if (!flush(error))
+        return false;
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = errorText(n < 0 ? errno : EIO);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool PendingFile::close(QString *error)
 {
     if (!flush(error))

@@ -43,6 +43,8 @@ public:
     bool open(QString *error);
     // Buffered; false once a write has failed.
     bool write(const QByteArray &data, QString *error);
+    // Replaces bytes already written: for a header that is known only at the end.
+    bool writeAt(qint64 offset, const QByteArray &data, QString *error);
     // Writes what is buffered and makes it durable.
     bool close(QString *error);
     bool commit(QString *error);

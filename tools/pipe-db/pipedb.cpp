@@ -191,7 +191,7 @@ QString otherEncoding(const QString &table, const QByteArray &data, const QStrin
 } // namespace
 
 bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
-                  const ColumnTypes &types, CsvTable *out, Diagnostics *d)
+                  const ColumnTypes &types, CsvTable *out, Diagnostics *d, bool keepValues)
 {
     *out = CsvTable();
     const int errorsBefore = d->errors();
@@ -280,15 +280,18 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
         const auto stated = types.constFind(src.columns[c]);
         const TypeSpec spec = stated != types.cend() ? *stated : inferredType(tableName, src.columns[c], src.rows, c, &looksNumeric);
         specs << spec;
+        out->types << spec;
         numberLike << looksNumeric;
         if (spec.type == jet::ColumnType::Double || spec.type == jet::ColumnType::Single)
             src.numbersChecked.insert(int(c));
         out->table.columns << jet::Column{src.columns[c], spec.type, spec.textLength};
     }
     QList<int> bad(width, 0);
-    out->table.rows.reserve(src.rows.size());
+    if (keepValues)
+        out->table.rows.reserve(src.rows.size());
+    QList<QVariant> row;
     for (qsizetype r = 0; r < src.rows.size(); ++r) {
-        QList<QVariant> row;
+        row.clear();
         row.reserve(width);
         for (qsizetype c = 0; c < width; ++c) {
             QVariant value;
@@ -301,7 +304,8 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
             }
             row << value;
         }
-        out->table.rows << row;
+        if (keepValues)
+            out->table.rows << row;
     }
     for (qsizetype c = 0; c < width; ++c)
         if (bad[c] > listedPerColumn)
@@ -400,7 +404,7 @@ bool readFolder(const QByteArray &dir, const jet::WriteOptions &options, bool al
         CsvTable table;
         const ColumnTypes stated = types.tables.value(w.table);
         // A table with bad cells is still checked, so that one run names every slip.
-        if (!tableFromCsv(w.table, shown(w.path), data, options, stated, &table, d) && !table.rowsRead)
+        if (!tableFromCsv(w.table, shown(w.path), data, options, stated, &table, d, false) && !table.rowsRead)
             continue;
         const QString typePath = shown(files::join(dir, typeFileName));
         for (auto it = stated.cbegin(); it != stated.cend(); ++it)
@@ -562,15 +566,50 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
         return false;
     }
 
-    QList<jet::Table> jetTables;
+    // The cells were checked on reading: here they only become values, one row at a time.
+    QList<jet::TableSource> sources;
     qsizetype rowCount = 0;
     for (const CsvTable &t : std::as_const(tables)) {
-        jetTables << t.table;
-        rowCount += t.table.rows.size();
+        const CsvTable *table = &t;
+        sources << jet::TableSource{t.table.name, t.table.columns, [table, &options, r = qsizetype(0)](QList<QVariant> *row) mutable {
+                                        if (r >= table->source.rows.size())
+                                            return false;
+                                        const QStringList &fields = table->source.rows[r++];
+                                        row->resize(fields.size());
+                                        for (qsizetype c = 0; c < fields.size(); ++c) {
+                                            QString why;
+                                            (*row)[c] = QVariant();
+                                            convertCell(fields[c], table->types.value(c), options.write, &(*row)[c], &why);
+                                        }
+                                        return true;
+                                    }};
+        rowCount += t.source.rows.size();
     }
-    QByteArray bytes;
+    files::PendingFile file(output);
+    class FileOutput : public jet::Output
+    {
+    public:
+        explicit FileOutput(files::PendingFile *file) : m_file(file) {}
+        bool write(qint64 offset, const QByteArray &bytes, QString *error) override
+        {
+            if (offset < m_size)
+                return m_file->writeAt(offset, bytes, error);
+            m_size += bytes.size();
+            return m_file->write(bytes, error);
+        }
+
+    private:
+        files::PendingFile *m_file;
+        qint64 m_size = 0;
+    } out(&file);
+    QString error;
     jet::WriteError writeError;
-    if (!jet::buildDatabase(jetTables, options.write, &bytes, &writeError)) {
+    if (!file.open(&error) || !jet::writeDatabase(sources, options.write, &out, &writeError) || !file.close(&error)
+        || !file.commit(&error)) {
+        if (writeError.message.isEmpty() || writeError.output) {
+            d->error(shown(output), QStringLiteral("書き込めません（%1）").arg(writeError.output ? writeError.message : error));
+            return false;
+        }
         // Name the file and line of the cell at fault, as for every other input error.
         for (const CsvTable &t : std::as_const(tables)) {
             if (t.table.name != writeError.table)
@@ -581,12 +620,6 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
             return false;
         }
         d->error(shown(output), writeError.text());
-        return false;
-    }
-    QByteArray failed;
-    QString error;
-    if (!files::writeAll({{output, bytes}}, &failed, &error)) {
-        d->error(shown(failed), QStringLiteral("書き込めません（%1）").arg(error));
         return false;
     }
     d->progress(shown(output), QStringLiteral("テーブル %1 個、%2 行を %3 の形式で書きました")

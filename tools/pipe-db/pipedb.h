@@ -19,7 +19,8 @@ class Diagnostics;
 // One CSV file read as a table: the text for checking, the typed values for the writer.
 struct CsvTable {
     SourceTable source;
-    jet::Table table;
+    jet::Table table;          // its rows only when asked for
+    QList<TypeSpec> types;     // of each column
     bool rowsRead = false; // `source` is whole, even if some cells could not be converted
 };
 
@@ -27,9 +28,10 @@ struct CsvTable {
 // names the columns, an empty field is NULL, trailing empty rows are dropped. Each column takes
 // its type from `types`, or else: nominal sizes are Text, a column the pages read as a number
 // or one whose non-empty cells are mostly numbers is Double (every cell that is not a number is
-// an error), any other Text. Reports to `d`; false when anything is in error.
+// an error), any other Text. Reports to `d`; false when anything is in error. Without
+// `keepValues` the cells are checked but `table` gets no rows.
 bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
-                  const ColumnTypes &types, CsvTable *out, Diagnostics *d);
+                  const ColumnTypes &types, CsvTable *out, Diagnostics *d, bool keepValues = true);
 
 struct BuildOptions {
     jet::WriteOptions write;
