@@ -3,6 +3,7 @@
 #include "databasereader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -209,6 +210,17 @@ QString storedPosition(const char *key)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pipe"), QStringLiteral("Pipe"));
     return s.value(QStringLiteral("Form1_StrtUp/") + QLatin1String(key)).toString();
+}
+
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 } // namespace fixtures

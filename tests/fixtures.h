@@ -73,4 +73,8 @@ void storePosition(const QString &x, const QString &y);
 // The stored text of "X1" or "Y1".
 QString storedPosition(const char *key);
 
+// Whether the process has its own handler for `signal` yet: before that, the signal would kill
+// it; after it, the program's window is about to be shown.
+bool catches(qint64 pid, int signal);
+
 } // namespace fixtures

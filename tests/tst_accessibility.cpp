@@ -131,6 +131,12 @@ QString size(int table, int row)
 
 enum class Step { Key, Button, Typing };
 
+// The window on its tables, read and in front, so that keys reach it.
+bool readyInFront(ShownWindow &window)
+{
+    return window.written && waitReady(window.form) && QTest::qWaitForWindowActive(&window.form);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -358,10 +364,8 @@ void TestAccessibility::stepsSpokenOnce()
     QFETCH(int, to);
     QFETCH(QString, table);
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.tabs()->setCurrentIndex(page);
     form.tabs()->tabBar()->setFocus();
     TableNavigator *nav = form.navigator(navigator);
@@ -390,10 +394,8 @@ void TestAccessibility::stepsSpokenOnce()
 void TestAccessibility::stepOnACellSaysItsValue()
 {
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.tabs()->setCurrentIndex(3);
     auto *cell = form.findChild<BoundCell *>(QStringLiteral("Label19(5)")); // 異径チー 主管外径 D1
     cell->setFocus();
@@ -425,10 +427,8 @@ void TestAccessibility::scheduleChoiceSpoken()
     QFETCH(QString, entry);
     QFETCH(QString, prefix);
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.navigator(1)->moveTo(1);
     auto *combo = form.findChild<QComboBox *>(QStringLiteral("Combo%1").arg(selector));
     combo->setFocus();
@@ -451,10 +451,8 @@ void TestAccessibility::scheduleChoiceSpoken()
 void TestAccessibility::cellsByKeyboard()
 {
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTabBar *tabs = form.tabs()->tabBar();
     tabs->setFocus();
     auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
@@ -509,10 +507,8 @@ void TestAccessibility::cellMenuByKeyboard()
     QFETCH(int, item);
     QFETCH(QString, confirmed);
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     QGuiApplication::clipboard()->clear();
     auto *cell = form.findChild<BoundCell *>(QStringLiteral("Label9(2)"));
     cell->setFocus();
@@ -545,10 +541,8 @@ void TestAccessibility::cellMenuByKeyboard()
 void TestAccessibility::copyKeysConfirmed()
 {
     ShownWindow window(pipeTables(3));
-    QVERIFY(window.written);
+    QVERIFY(readyInFront(window));
     Form1 &form = window.form;
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.tabs()->setCurrentIndex(3);
     QWidget *tabs = form.tabs()->tabBar();
     tabs->setFocus();

@@ -14,23 +14,6 @@
 
 using namespace fixtures;
 
-namespace {
-
-// Whether the process has its own handler for `signal` yet: before that, the signal would kill it.
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
-} // namespace
-
 class TestQuitting : public QObject
 {
     Q_OBJECT

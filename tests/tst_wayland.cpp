@@ -63,18 +63,6 @@ void activate(QWidget *window)
     QTRY_VERIFY(window->isActiveWindow());
 }
 
-// Whether the process has its own handler for `signal` yet: the window is about to be shown.
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
 } // namespace
 
 class TestWayland : public QObject
