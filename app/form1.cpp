@@ -323,6 +323,9 @@ void Form1::Load()
             move(stored);
     }
     m_framePosition = pos();
+    // With no place stored and a window manager too slow to tell its frame in advance, the inner
+    // area is what stands at the design point, once the frame is known.
+    m_innerAtDesign = !m_frameExtents && m_framePosition == designPosition;
 
     m_pipePage->fillSelectors();
 
@@ -415,6 +418,8 @@ void Form1::startPlacer()
         if (frameGeometry() == geometry() && ++tries < 80)
             return; // not framed yet (or never, without a window manager)
         placer->deleteLater();
+        if (m_innerAtDesign)
+            m_framePosition = designPosition - (geometry().topLeft() - frameGeometry().topLeft());
         if (pos() != m_framePosition)
             move(m_framePosition);
     });

@@ -107,6 +107,7 @@ private:
     QAction *m_formTopOn = nullptr;
     QAction *m_formTopOff = nullptr;
     QPoint m_framePosition;
+    bool m_innerAtDesign = false;
     std::optional<QMargins> m_frameExtents;
     bool m_opened = false;
     bool m_topmost = false;
