@@ -323,9 +323,10 @@ void Form1::Load()
             move(stored);
     }
     m_framePosition = pos();
-    // With no place stored and a window manager too slow to tell its frame in advance, the inner
-    // area is what stands at the design point, once the frame is known.
-    m_innerAtDesign = !m_frameExtents && m_framePosition == designPosition;
+    // With no place stored and an X11 window manager too slow to tell its frame in advance, the
+    // inner area is what stands at the design point, once the frame is known.
+    m_innerAtDesign = QGuiApplication::platformName() == QLatin1String("xcb") && !m_frameExtents
+                      && m_framePosition == designPosition;
 
     m_pipePage->fillSelectors();
 
