@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace csv {
@@ -95,6 +96,17 @@ bool readAt(int fd, qint64 offset, qint64 size, QByteArray *out)
     return true;
 }
 
+// What tells that a file is still the one scanned: a rewrite changes at least its time of change.
+QByteArray fileStamp(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+           + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
 } // namespace
 
 bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *error)
@@ -107,6 +119,7 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
         *error = files::errorText(errno);
         return false;
     }
+    out->stamp = fileStamp(fd);
     QByteArray pending; // the bytes since the last cut
     qint64 pendingAt = 0;
     qint64 cut = -1; // the latest place to cut, in the file
@@ -169,7 +182,7 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
 PieceReader::PieceReader(std::shared_ptr<const Pieces> pieces) : m_pieces(std::move(pieces))
 {
     m_fd = ::open(m_pieces->path.constData(), O_RDONLY | O_CLOEXEC);
-    m_failed = m_fd < 0;
+    m_failed = m_fd < 0 || fileStamp(m_fd) != m_pieces->stamp;
 }
 
 PieceReader::~PieceReader()

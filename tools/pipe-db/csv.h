@@ -39,6 +39,7 @@ struct Pieces {
     QList<qint64> ends; // where each piece ends in the file
     Encoding encoding = Encoding::Utf8;
     QByteArray head; // the first 4,096 bytes, and on to the first LF unless there is a zero byte among the first 256
+    QByteArray stamp; // the file's identity, size and time of change when it was scanned
 };
 // Finds the pieces, of about `pieceSize` bytes, and the encoding decode() would choose. False
 // with `error` set when the file cannot be read; false with `error` empty when it would not
