@@ -2,7 +2,9 @@
 // against what the program reads, the messages for bad input, and the CSV reading underneath.
 #include "check.h"
 #include "csv.h"
+#include "diagnostics.h"
 #include "jetwriter.h"
+#include "pipedb.h"
 #include "schema.h"
 #include "types.h"
 
@@ -222,6 +224,12 @@ private slots:
     void exportKeepsOrNamesEveryValue();
     void parseCsv_data();
     void parseCsv();
+    void pieceScan_data();
+    void pieceScan();
+    void pieceReaderNoticesChange();
+    void largeFileReadsAsWhole_data();
+    void largeFileReadsAsWhole();
+    void largeFolderBuildsAsWhole();
 };
 
 void TestPipeDb::roundTrip_data()
@@ -1152,6 +1160,29 @@ void TestPipeDb::parseCsv()
             QCOMPARE(parsed[i].fields[c].isNull(), records[i][c].isNull());
         QCOMPARE(parsed[i].line, lines[i]);
     }
+    // Read in pieces, cut wherever a cut is allowed, the file gives the same records and lines.
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("t.csv")));
+    writeFile(QFile::decodeName(path), data);
+    for (const qint64 pieceSize : {1, 2, 3, 7, 1 << 20}) {
+        auto pieces = std::make_shared<csv::Pieces>();
+        QString scanError;
+        QVERIFY2(csv::scanPieces(path, pieceSize, pieces.get(), &scanError), qPrintable(scanError));
+        csv::PieceReader reader(pieces);
+        csv::Record record;
+        QList<csv::Record> read;
+        while (reader.next(&record))
+            read << record;
+        QVERIFY(!reader.failed());
+        QCOMPARE(read.size(), parsed.size());
+        for (int i = 0; i < parsed.size(); ++i) {
+            QCOMPARE(read[i].fields, parsed[i].fields);
+            for (int c = 0; c < parsed[i].fields.size(); ++c)
+                QCOMPARE(read[i].fields[c].isNull(), parsed[i].fields[c].isNull());
+            QCOMPARE(read[i].line, parsed[i].line);
+        }
+    }
+
     // What formatRecord writes parses back to the same fields.
     QByteArray again;
     for (const QStringList &r : records)
@@ -1160,6 +1191,234 @@ void TestPipeDb::parseCsv()
     QVERIFY(csv::parse(again, &reparsed, &error));
     for (int i = 0; i < records.size(); ++i)
         QCOMPARE(reparsed[i].fields, records[i]);
+}
+
+// Files the pieces cannot read as decode() and parseText() would: the scan or the reading says
+// so, and pipe-db reads the whole file for the exact message.
+void TestPipeDb::pieceScan_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("scanned");
+    QTest::addColumn<bool>("readsThrough");
+    QTest::newRow("UTF-8 with a damaged byte") << QByteArray("\xC3\xA9,\xC3\xA9\n\xC3\n") << false << false;
+    QTest::newRow("byte order mark, then a byte not UTF-8") << QByteArray("\xEF\xBB\xBF" "a\n\x83p\n") << false << false;
+    QTest::newRow("code page 932") << QByteArray("\x83p,b\n1,2\n") << true << true;
+    QTest::newRow("932 lead byte before a line end") << QByteArray("a,b\n1,\x83\n2,3\n") << true << false;
+    QTest::newRow("quote never closed") << QByteArray("a,b\n1,2\n\"3,4\n5,6\n") << true << false;
+    QTest::newRow("quote inside a field") << QByteArray("a,b\n1,x\"y\n") << true << false;
+}
+
+void TestPipeDb::pieceScan()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, scanned);
+    QFETCH(bool, readsThrough);
+    QList<csv::Record> whole;
+    csv::ParseError parseError;
+    QCOMPARE(csv::parse(data, &whole, &parseError), readsThrough);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    writeFile(path, data);
+    auto pieces = std::make_shared<csv::Pieces>();
+    QString error;
+    QCOMPARE(csv::scanPieces(QFile::encodeName(path), 1, pieces.get(), &error), scanned);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (!scanned)
+        return;
+    csv::PieceReader reader(pieces);
+    csv::Record record;
+    while (reader.next(&record)) {
+    }
+    QCOMPARE(reader.failed(), !readsThrough);
+
+    QVERIFY(!csv::scanPieces(QFile::encodeName(dir.filePath(QStringLiteral("none.csv"))), 1, pieces.get(), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+// A file edited between two passes over it is not read as if nothing had happened.
+void TestPipeDb::pieceReaderNoticesChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    writeFile(path, "a,b\n1,2\n3,4\n5,6\n");
+    auto pieces = std::make_shared<csv::Pieces>();
+    QString error;
+    QVERIFY(csv::scanPieces(QFile::encodeName(path), 1, pieces.get(), &error));
+    writeFile(path, "a,b\n1,2\n");
+    csv::PieceReader reader(pieces);
+    csv::Record record;
+    while (reader.next(&record)) {
+    }
+    QVERIFY(reader.failed());
+
+    // The checks after reading walk the rows again, and say the file changed under them.
+    const QString pipes = dir.filePath(QStringLiteral("パイプ.csv"));
+    const QByteArray jis = readFile(jisDir + QStringLiteral("/パイプ.csv"));
+    writeFile(pipes, jis);
+    QStringList messages;
+    pipedb::Diagnostics d([&](const pipedb::Message &m) { messages << m.line(); });
+    pipedb::CsvTable table;
+    QVERIFY(pipedb::tableFromCsvFile(QStringLiteral("パイプ"), QFile::encodeName(pipes), {}, {}, &table, &d));
+    writeFile(pipes, jis.left(jis.indexOf('\n', jis.size() / 2) + 1));
+    pipedb::checkTable(table.source, *schema::table(QStringLiteral("パイプ")), &d);
+    QCOMPARE(d.errors(), 1);
+    QVERIFY2(messages.last().startsWith(pipes + QStringLiteral(": エラー: 読んでいる間にファイルが変わりました")), qPrintable(messages.last()));
+}
+
+namespace {
+
+// The JIS パイプ table repeated to `rows` rows with ascending Ａ: a file of many pieces.
+QString manyPipes(int rows)
+{
+    const QStringList lines = QString::fromUtf8(readFile(jisDir + QStringLiteral("/パイプ.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString text = lines.first() + QLatin1Char('\n');
+    for (int i = 0; i < rows; ++i) {
+        QString line = lines[1 + i % (lines.size() - 1)];
+        line = QString::number(1000 + i) + line.mid(line.indexOf(QLatin1Char(',')));
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray toCp932(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8(), out(utf8.size() * 2, '\0');
+    const iconv_t cd = iconv_open("CP932", "UTF-8");
+    char *i = utf8.data(), *o = out.data();
+    size_t il = size_t(utf8.size()), ol = size_t(out.size());
+    const bool ok = cd != iconv_t(-1) && iconv(cd, &i, &il, &o, &ol) != size_t(-1);
+    if (cd != iconv_t(-1))
+        iconv_close(cd);
+    out.truncate(ok ? out.size() - qsizetype(ol) : 0);
+    return out;
+}
+
+// Replaces field `column` of the record on `line` (from 1).
+void setField(QString *text, int line, int column, const QString &value)
+{
+    QStringList lines = text->split(QLatin1Char('\n'));
+    QStringList fields = lines[line - 1].split(QLatin1Char(','));
+    fields[column] = value;
+    lines[line - 1] = fields.join(QLatin1Char(','));
+    *text = lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+using TextChange = std::function<QByteArray(QString)>;
+Q_DECLARE_METATYPE(TextChange)
+
+// A file of many pieces, read a piece at a time, gives every message, place and row that the same
+// bytes read whole give.
+void TestPipeDb::largeFileReadsAsWhole_data()
+{
+    QTest::addColumn<TextChange>("change");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("as it is") << TextChange([](QString t) { return t.toUtf8(); }) << 0;
+    QTest::newRow("code page 932, CR LF, blank rows at the end") << TextChange([](QString t) {
+        return toCp932(t.replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral(",,\r\n\r\n"));
+    }) << 0;
+    QTest::newRow("bad numbers and spreadsheet dates far down") << TextChange([](QString t) {
+        for (int line = 3000; line < 3015; ++line)
+            setField(&t, line, 2, QStringLiteral("x%1").arg(line));
+        setField(&t, 3500, 1, QStringLiteral("1月2日"));
+        return t.toUtf8();
+    }) << 12;
+    QTest::newRow("a quoted line break") << TextChange([](QString t) {
+        setField(&t, 2500, 1, QStringLiteral("\"1\n1/2\""));
+        return t.toUtf8();
+    }) << 0;
+    QTest::newRow("a field missing far down") << TextChange([](QString t) {
+        t.replace(QStringLiteral("\n4000,"), QStringLiteral("\n4000"));
+        return t.toUtf8();
+    }) << 1;
+    QTest::newRow("code page 932 with an undecodable byte far down") << TextChange([](QString t) {
+        QByteArray bytes = toCp932(t);
+        bytes.insert(bytes.lastIndexOf('\n', bytes.size() - 2000), '\x83');
+        return bytes;
+    }) << 1;
+    QTest::newRow("a quote never closed far down") << TextChange([](QString t) {
+        setField(&t, 3900, 1, QStringLiteral("\"1/2"));
+        return t.toUtf8();
+    }) << 1;
+}
+
+void TestPipeDb::largeFileReadsAsWhole()
+{
+    QFETCH(TextChange, change);
+    QFETCH(int, errors);
+    const QByteArray data = change(manyPipes(4000));
+    QVERIFY(data.size() > 3 * 256 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("パイプ.csv"));
+    writeFile(path, data);
+    const QString table = QStringLiteral("パイプ");
+    const jet::WriteOptions options;
+
+    const auto readAndCheck = [&](bool whole, pipedb::CsvTable *t) {
+        QStringList messages;
+        pipedb::Diagnostics d([&](const pipedb::Message &m) { messages << m.line(); });
+        const bool read = whole ? pipedb::tableFromCsv(table, path, data, options, {}, t, &d, false)
+                                : pipedb::tableFromCsvFile(table, QFile::encodeName(path), options, {}, t, &d);
+        if (read || t->rowsRead)
+            pipedb::checkTable(t->source, *schema::table(table), &d, pipedb::Severity::Error);
+        messages << QString::number(d.errors());
+        return messages;
+    };
+    pipedb::CsvTable held, streamed;
+    const QStringList expected = readAndCheck(true, &held);
+    QCOMPARE(readAndCheck(false, &streamed), expected);
+    QCOMPARE(expected.last(), QString::number(errors));
+    QCOMPARE(streamed.rowsRead, held.rowsRead);
+    QCOMPARE(streamed.source.lines, held.source.lines);
+    QCOMPARE(streamed.types.size(), held.types.size());
+    for (qsizetype c = 0; c < held.types.size(); ++c)
+        QCOMPARE(streamed.types[c].type, held.types[c].type);
+    if (held.rowsRead) {
+        QCOMPARE(streamed.source.rowCount(), held.source.rowCount());
+        QVERIFY(streamed.source.openRows);
+        qsizetype rows = 0;
+        QVERIFY(streamed.source.forEachRow([&](qsizetype r, const QStringList &fields) {
+            QCOMPARE(fields, held.source.rows[r]);
+            ++rows;
+        }));
+        QCOMPARE(rows, held.source.rows.size());
+    }
+}
+
+// build, reading its files in pieces, writes what the same tables held whole make.
+void TestPipeDb::largeFolderBuildsAsWhole()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    for (const QString &name : handbookCsvNames())
+        QVERIFY(QFile::copy(jisDir + QLatin1Char('/') + name, in + QLatin1Char('/') + name));
+    QFile::remove(in + QStringLiteral("/パイプ.csv"));
+    writeFile(in + QStringLiteral("/パイプ.csv"), manyPipes(4000).toUtf8());
+    QStringList names = handbookCsvNames();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+
+    for (const jet::Version version : {jet::Version::Jet4, jet::Version::Jet3}) {
+        pipedb::BuildOptions options;
+        options.write.version = version;
+        QList<jet::Table> tables;
+        pipedb::Diagnostics d;
+        for (const QString &name : std::as_const(names)) {
+            pipedb::CsvTable t;
+            QVERIFY(pipedb::tableFromCsv(name.chopped(4), name, readFile(in + QLatin1Char('/') + name), options.write, {}, &t, &d));
+            tables << t.table;
+        }
+        QByteArray expected;
+        jet::WriteError error;
+        QVERIFY2(jet::buildDatabase(tables, options.write, &expected, &error), qPrintable(error.text()));
+
+        const QString out = dir.filePath(QStringLiteral("pipe.mdb"));
+        QVERIFY(pipedb::build(QFile::encodeName(in), QFile::encodeName(out), options, &d));
+        QCOMPARE(d.errors(), 0);
+        QVERIFY(readFile(out) == expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPipeDb)

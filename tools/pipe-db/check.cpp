@@ -57,6 +57,26 @@ const QString readAsText = QStringLiteral("Ａ・Ｂ列を文字列として読�
 
 } // namespace
 
+QString changedWhileRead()
+{
+    return QStringLiteral("読んでいる間にファイルが変わりました。もう一度実行してください");
+}
+
+bool SourceTable::forEachRow(const std::function<void(qsizetype, const QStringList &)> &visit) const
+{
+    if (!openRows) {
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            visit(r, rows[r]);
+        return true;
+    }
+    const std::unique_ptr<RowCursor> cursor = openRows();
+    QStringList row;
+    qsizetype r = 0;
+    for (; r < fileRows && cursor->next(&row); ++r)
+        visit(r, row);
+    return r == fileRows && !cursor->failed();
+}
+
 QString SourceTable::whereTable() const
 {
     return origin == Origin::Csv ? file : QStringLiteral("%1: %2").arg(file, name);
@@ -142,23 +162,23 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
     // Full-width digits are the data's own choice when the whole column has them; among
     // half-width ones they are a slip.
     qsizetype halfWidth = 0, fullWidth = 0;
-    for (const QStringList &row : t.rows) {
-        if (a >= 0 && hasDigit(row.value(a), u'0'))
-            ++halfWidth;
-        if (a >= 0 && hasDigit(row.value(a), u'０'))
-            ++fullWidth;
-    }
+    if (a >= 0)
+        t.forEachRow([&](qsizetype, const QStringList &row) {
+            if (hasDigit(row.value(a), u'0'))
+                ++halfWidth;
+            if (hasDigit(row.value(a), u'０'))
+                ++fullWidth;
+        });
     const bool halfWidthA = halfWidth > fullWidth;
 
     QHash<qsizetype, int> notNumbers;
     bool havePrevious = false;
     double previousKey = 0;
     QString previousSize;
-    for (qsizetype r = 0; r < t.rows.size(); ++r) {
-        const QStringList &row = t.rows[r];
+    const bool whole = t.forEachRow([&](qsizetype r, const QStringList &row) {
         if (isEmptyRow(row)) {
             d->warning(t.whereRow(r), QStringLiteral("空の行です（値が一つもありません）"));
-            continue;
+            return;
         }
         for (qsizetype c : {a, b}) {
             if (c < 0)
@@ -192,7 +212,9 @@ void checkTable(const SourceTable &t, const schema::Table &expected, Diagnostics
             previousKey = key;
             previousSize = size;
         }
-    }
+    });
+    if (!whole)
+        d->error(t.whereTable(), changedWhileRead());
     for (auto it = notNumbers.cbegin(); it != notNumbers.cend(); ++it)
         if (it.value() > listedPerColumn)
             d->warning(t.whereHeader(), QStringLiteral("列「%1」には、ほかにも数値でない値が %2 個あります")

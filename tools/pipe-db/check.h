@@ -13,9 +13,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 namespace pipedb {
 
 class Diagnostics;
+
+// The rows of a table read again from their file, one at a time.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    // False at the end, or when the file no longer gives what it gave before: failed().
+    virtual bool next(QStringList *fields) = 0;
+    virtual bool failed() const = 0;
+};
 
 struct SourceTable {
     enum class Origin { Csv, Database };
@@ -24,9 +37,16 @@ struct SourceTable {
     QString name;
     QStringList columns;
     QList<QStringList> rows; // a null string for an empty cell
+    // For a file too large to hold: its rows, read again on each pass, and how many there are.
+    std::function<std::unique_ptr<RowCursor>()> openRows;
+    qsizetype fileRows = 0;
     int headerLine = 1;
     QList<int> lines;         // CSV: the line of each row
     QSet<int> numbersChecked; // columns whose cells were already checked as numbers
+
+    qsizetype rowCount() const { return openRows ? fileRows : rows.size(); }
+    // Each row in order; false when the file could not be read through again.
+    bool forEachRow(const std::function<void(qsizetype, const QStringList &)> &visit) const;
 
     // Places for messages: "file:line" for CSV, "file: table.column row N" for a database.
     QString whereTable() const;
@@ -36,6 +56,9 @@ struct SourceTable {
     // What a cell message begins with: the column's name for CSV (the place names only the line).
     QString cellSubject(qsizetype column) const;
 };
+
+// For a file that no longer reads as it did a moment before.
+QString changedWhileRead();
 
 // A name that differs from `wanted` only in ways a person does not see or does not mean (blanks
 // at either end, decomposed Unicode, full-width against half-width, letter case): the first such

@@ -1,5 +1,11 @@
 #include "csv.h"
+#include "files.h"
 #include "jettext.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace csv {
 namespace {
@@ -54,7 +60,181 @@ int lineAt(const QByteArray &data, qsizetype offset)
     return line;
 }
 
+// The valid multi-byte sequences and the bytes that begin no valid sequence in `data`.
+void countUtf8(const QByteArray &data, qsizetype from, qsizetype *multiByte, qsizetype *bad)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
+    for (qsizetype i = from; i < data.size();) {
+        const int len = utf8SequenceLength(p + i, data.size() - i);
+        if (len == 0) {
+            ++*bad;
+            ++i;
+        } else {
+            *multiByte += len > 1;
+            i += len;
+        }
+    }
+}
+
+// Reads up to `size` bytes at `offset`; false with errno set on a read error.
+bool readAt(int fd, qint64 offset, qint64 size, QByteArray *out)
+{
+    out->resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out->data() + done, size_t(size - done), off_t(offset + done));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    out->truncate(done);
+    return true;
+}
+
+// What tells that a file is still the one scanned: a rewrite changes at least its time of change.
+QByteArray fileStamp(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+           + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
 } // namespace
+
+bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *error)
+{
+    error->clear();
+    *out = Pieces();
+    out->path = path;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = files::errorText(errno);
+        return false;
+    }
+    out->stamp = fileStamp(fd);
+    QByteArray pending; // the bytes since the last cut
+    qint64 pendingAt = 0;
+    qint64 cut = -1; // the latest place to cut, in the file
+    bool inQuotes = false, afterCr = false, first = true, bom = false, headDone = false;
+    qsizetype multiByte = 0, bad = 0;
+    const auto endPiece = [&](qint64 at) {
+        const QByteArray piece = pending.left(at - pendingAt);
+        if (first)
+            bom = piece.startsWith(utf8Bom);
+        countUtf8(piece, first && bom ? 3 : 0, &multiByte, &bad);
+        first = false;
+        out->ends << at;
+        pending.remove(0, piece.size());
+        pendingAt = at;
+    };
+    QByteArray block;
+    for (qint64 offset = 0;; offset += block.size()) {
+        if (!readAt(fd, offset, 1 << 20, &block)) {
+            *error = files::errorText(errno);
+            ::close(fd);
+            return false;
+        }
+        if (block.isEmpty())
+            break;
+        pending += block;
+        if (!headDone) {
+            out->head += block;
+            const bool wide = out->head.left(256).contains('\0');
+            headDone = out->head.size() >= 4096 && (wide || out->head.contains('\n'));
+            if (headDone)
+                out->head.truncate(wide ? 4096 : std::max<qsizetype>(4096, out->head.indexOf('\n') + 1));
+        }
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const char c = block[i];
+            if (afterCr && c != '\n' && !inQuotes)
+                cut = offset + i;
+            if (c == '"')
+                inQuotes = !inQuotes;
+            else if (c == '\n' && !inQuotes)
+                cut = offset + i + 1;
+            afterCr = c == '\r';
+            if (cut > pendingAt && cut - pendingAt >= pieceSize)
+                endPiece(cut);
+        }
+    }
+    ::close(fd);
+    if (!pending.isEmpty())
+        endPiece(pendingAt + pending.size());
+    if (bad == 0) {
+        out->encoding = bom ? Encoding::Utf8WithBom : Encoding::Utf8;
+        return true;
+    }
+    // As decode(): mostly UTF-8 is damaged UTF-8, to be named, not read as code page 932.
+    if (bom || (multiByte > 0 && multiByte >= bad))
+        return false;
+    out->encoding = Encoding::Cp932;
+    return true;
+}
+
+PieceReader::PieceReader(std::shared_ptr<const Pieces> pieces) : m_pieces(std::move(pieces))
+{
+    m_fd = ::open(m_pieces->path.constData(), O_RDONLY | O_CLOEXEC);
+    m_failed = m_fd < 0 || fileStamp(m_fd) != m_pieces->stamp;
+}
+
+PieceReader::~PieceReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool PieceReader::load()
+{
+    m_records.clear();
+    m_at = 0;
+    const qint64 start = m_piece > 0 ? m_pieces->ends[m_piece - 1] : 0;
+    const qint64 size = m_pieces->ends[m_piece] - start;
+    QByteArray bytes;
+    if (!readAt(m_fd, start, size, &bytes) || bytes.size() != size)
+        return false;
+    QString text;
+    if (m_pieces->encoding == Encoding::Cp932) {
+        if (jet::decodeCodePage(bytes, 932, &text) >= 0)
+            return false;
+    } else {
+        const bool bom = m_piece == 0 && m_pieces->encoding == Encoding::Utf8WithBom;
+        text = QString::fromUtf8(bom ? bytes.mid(3) : bytes);
+    }
+    ParseError error;
+    if (!parseText(text, &m_records, &error))
+        return false;
+    for (Record &r : m_records)
+        r.line += m_lineBase;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++m_lineBase;
+    ++m_piece;
+    return true;
+}
+
+bool PieceReader::next(Record *record)
+{
+    while (!m_failed && m_at >= m_records.size()) {
+        if (m_piece >= m_pieces->ends.size())
+            return false;
+        if (!load()) {
+            m_failed = true;
+            m_records.clear();
+        }
+    }
+    if (m_failed)
+        return false;
+    *record = std::move(m_records[m_at++]);
+    return true;
+}
 
 bool decode(const QByteArray &data, QString *text, Encoding *encoding, ParseError *error)
 {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <functional>
 #include <iconv.h>
 #include <memory>
 #include <unistd.h>
@@ -109,20 +110,14 @@ bool shownAsNumber(const QString &table, const QString &column)
     return expected && expected->kind == schema::Kind::Number;
 }
 
-// Which type a column gets when types.csv says nothing about it; `numberLike` tells that a cell
-// that is not a number is a slip to report rather than a reason to make the column text.
-TypeSpec inferredType(const QString &table, const QString &column, const QList<QStringList> &rows, qsizetype c,
-                      bool *numberLike)
+// Which type a column gets when types.csv says nothing about it, from how many of its cells are
+// numbers and how many are not; `numberLike` tells that a cell that is not a number is a slip to
+// report rather than a reason to make the column text.
+TypeSpec inferredType(const QString &table, const QString &column, qsizetype numbers, qsizetype others, bool *numberLike)
 {
     *numberLike = false;
     if (isNominalSize(column))
         return {jet::ColumnType::Text, jet::maxTextLength};
-    qsizetype numbers = 0, others = 0;
-    for (const QStringList &row : rows) {
-        double d;
-        if (!row[c].isEmpty())
-            ++(parseNumber(row[c], &d) ? numbers : others);
-    }
     if (shownAsNumber(table, column) || others == 0 || numbers > others) {
         *numberLike = others > 0;
         return {jet::ColumnType::Double};
@@ -188,13 +183,81 @@ QString otherEncoding(const QString &table, const QByteArray &data, const QStrin
     return {};
 }
 
-} // namespace
+// The records of a CSV file, header first, from the start each time one is opened.
+class Records
+{
+public:
+    virtual ~Records() = default;
+    virtual bool next(csv::Record *record) = 0;
+    virtual bool failed() const = 0;
+};
+using OpenRecords = std::function<std::unique_ptr<Records>()>;
 
-bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
-                  const ColumnTypes &types, CsvTable *out, Diagnostics *d, bool keepValues)
+class HeldRecords : public Records
+{
+public:
+    explicit HeldRecords(const QList<csv::Record> *records) : m_records(records) {}
+    bool next(csv::Record *record) override
+    {
+        if (m_at >= m_records->size())
+            return false;
+        *record = (*m_records)[m_at++];
+        return true;
+    }
+    bool failed() const override { return false; }
+
+private:
+    const QList<csv::Record> *m_records;
+    qsizetype m_at = 0;
+};
+
+class FileRecords : public Records
+{
+public:
+    explicit FileRecords(std::shared_ptr<const csv::Pieces> pieces) : m_reader(std::move(pieces)) {}
+    bool next(csv::Record *record) override { return m_reader.next(record); }
+    bool failed() const override { return m_reader.failed(); }
+
+private:
+    csv::PieceReader m_reader;
+};
+
+// The rows of a file: its records after the header, up to the last row kept.
+class FileRows : public RowCursor
+{
+public:
+    FileRows(std::unique_ptr<Records> records, qsizetype rows) : m_records(std::move(records)), m_left(rows)
+    {
+        csv::Record header;
+        m_failed = !m_records->next(&header);
+    }
+    bool next(QStringList *fields) override
+    {
+        csv::Record record;
+        if (m_failed || m_left <= 0)
+            return false;
+        if (!m_records->next(&record)) {
+            m_failed = true;
+            return false;
+        }
+        --m_left;
+        *fields = std::move(record.fields);
+        return true;
+    }
+    bool failed() const override { return m_failed || m_records->failed(); }
+
+private:
+    std::unique_ptr<Records> m_records;
+    qsizetype m_left;
+    bool m_failed = false;
+};
+
+// How much of a CSV file is decoded and parsed at a time.
+constexpr qint64 pieceBytes = 256 * 1024;
+
+bool startTable(const QString &tableName, const QString &path, const jet::WriteOptions &options, CsvTable *out, Diagnostics *d)
 {
     *out = CsvTable();
-    const int errorsBefore = d->errors();
     SourceTable &src = out->source;
     src.origin = SourceTable::Origin::Csv;
     src.file = path;
@@ -204,38 +267,86 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
         d->error(path, QStringLiteral("テーブル名「%1」: %2").arg(tableName, why));
         return false;
     }
+    return true;
+}
 
-    QList<csv::Record> records;
-    csv::ParseError parseError;
-    csv::Encoding encoding = csv::Encoding::Utf8;
-    if (!csv::parse(data, &records, &parseError, &encoding)) {
-        QStringList namesThere;
-        if (const QString other = otherEncoding(tableName, data, {}, types, &namesThere); !other.isEmpty())
-            d->error(csvPlace(path, 1), QStringLiteral("このファイルは %1 で書かれているようです（%1 として読むと 1 行目が「%2」となります）。"
-                                                       "UTF-8 か CP932（Shift_JIS）で保存し直してください")
-                                            .arg(other, namesThere.join(QStringLiteral("」「"))));
-        else
-            d->error(csvPlace(path, parseError.line), parseError.message);
-        return false;
+enum class Outcome { Read, Failed, Unreadable }; // Unreadable: the records did not read through, and nothing was said
+
+// The records of a file that decoded and parsed: the header and the rows, checked and typed.
+// `hold` keeps the rows in `out->source.rows`; else they are read again from `open` when needed.
+Outcome readRecords(const QString &tableName, const QString &path, const QByteArray &head, csv::Encoding encoding,
+                    const OpenRecords &open, bool hold, const jet::WriteOptions &options, const ColumnTypes &types,
+                    CsvTable *out, Diagnostics *d, bool keepValues)
+{
+    const int errorsBefore = d->errors();
+    SourceTable &src = out->source;
+
+    // One pass for what the checks below need to know of the whole file.
+    csv::Record header, record;
+    bool haveHeader = false;
+    qsizetype width = 0, count = 0, kept = 0, badWidthAt = -1;
+    int badWidthLine = 0;
+    qsizetype badWidthSize = 0;
+    QList<int> lines;
+    QList<bool> counted;
+    QList<qsizetype> numbers, others;
+    {
+        const std::unique_ptr<Records> records = open();
+        while (records->next(&record)) {
+            if (!haveHeader) {
+                header = std::move(record);
+                haveHeader = true;
+                width = header.fields.size();
+                for (const QString &given : std::as_const(header.fields)) {
+                    const QString name = given.normalized(QString::NormalizationForm_C);
+                    counted << (!types.contains(name) && !isNominalSize(name));
+                }
+                numbers.fill(0, width);
+                others.fill(0, width);
+                continue;
+            }
+            lines << record.line;
+            if (!isEmptyRecord(record))
+                kept = count + 1;
+            if (record.fields.size() != width) {
+                if (badWidthAt < 0) {
+                    badWidthAt = count;
+                    badWidthLine = record.line;
+                    badWidthSize = record.fields.size();
+                }
+            } else {
+                for (qsizetype c = 0; c < width; ++c) {
+                    double x;
+                    if (counted[c] && !record.fields[c].isEmpty())
+                        ++(parseNumber(record.fields[c], &x) ? numbers : others)[c];
+                }
+            }
+            if (hold && badWidthAt < 0)
+                src.rows << record.fields;
+            ++count;
+        }
+        if (records->failed())
+            return Outcome::Unreadable;
     }
-    if (records.isEmpty()) {
+
+    if (!haveHeader) {
         d->error(path, QStringLiteral("ファイルが空です。1 行目に列の名前を書いてください"));
-        return false;
+        return Outcome::Failed;
     }
-    const csv::Record header = records.takeFirst();
     src.headerLine = header.line;
     const QString headerPlace = csvPlace(path, header.line);
     QStringList namesThere;
-    if (const QString other = otherEncoding(tableName, data, header.fields, types, &namesThere); !other.isEmpty()) {
+    if (const QString other = otherEncoding(tableName, head, header.fields, types, &namesThere); !other.isEmpty()) {
+        src.rows.clear();
         d->error(headerPlace, QStringLiteral("文字コードを取り違えて読んでいます。%1 として読むと 1 行目の列名が表の列と合いませんが、"
                                              "%2 として読むと「%3」となります。ファイルを UTF-8 か CP932（Shift_JIS）で保存し直してください")
                                   .arg(csv::encodingName(encoding), other, namesThere.join(QStringLiteral("」「"))));
-        return false;
+        return Outcome::Failed;
     }
-    const qsizetype width = header.fields.size();
     if (width > jet::maxColumns) {
+        src.rows.clear();
         d->error(headerPlace, QStringLiteral("列が %1 個あります（%2 個まで）").arg(width).arg(jet::maxColumns));
-        return false;
+        return Outcome::Failed;
     }
     QSet<QString> seen;
     for (qsizetype c = 0; c < width; ++c) {
@@ -252,24 +363,26 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
         seen.insert(name.toCaseFolded());
         src.columns << name;
     }
-    if (d->errors() > errorsBefore)
-        return false;
+    if (d->errors() > errorsBefore) {
+        src.rows.clear();
+        return Outcome::Failed;
+    }
 
     // Rows a spreadsheet leaves behind at the end (",,,," or blank lines) are not sizes.
-    qsizetype kept = records.size();
-    while (kept > 0 && isEmptyRecord(records[kept - 1]))
-        --kept;
-    if (kept < records.size())
-        d->note(csvPlace(path, records[kept].line), QStringLiteral("末尾の空の行を %1 行読み飛ばしました").arg(records.size() - kept));
-    records.resize(kept);
-
-    for (const csv::Record &rec : std::as_const(records)) {
-        if (rec.fields.size() != width) {
-            d->error(csvPlace(path, rec.line), QStringLiteral("フィールドが %1 個あります（1 行目の列は %2 個）").arg(rec.fields.size()).arg(width));
-            return false;
-        }
-        src.rows << rec.fields;
-        src.lines << rec.line;
+    if (kept < count)
+        d->note(csvPlace(path, lines[kept]), QStringLiteral("末尾の空の行を %1 行読み飛ばしました").arg(count - kept));
+    if (badWidthAt >= 0 && badWidthAt < kept) {
+        src.lines = lines.mid(0, badWidthAt);
+        d->error(csvPlace(path, badWidthLine), QStringLiteral("フィールドが %1 個あります（1 行目の列は %2 個）").arg(badWidthSize).arg(width));
+        return Outcome::Failed;
+    }
+    lines.resize(kept);
+    src.lines = std::move(lines);
+    if (hold) {
+        src.rows.resize(kept);
+    } else {
+        src.fileRows = kept;
+        src.openRows = [open, kept]() -> std::unique_ptr<RowCursor> { return std::make_unique<FileRows>(open(), kept); };
     }
     out->rowsRead = true;
 
@@ -278,7 +391,7 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
     for (qsizetype c = 0; c < width; ++c) {
         bool looksNumeric = false;
         const auto stated = types.constFind(src.columns[c]);
-        const TypeSpec spec = stated != types.cend() ? *stated : inferredType(tableName, src.columns[c], src.rows, c, &looksNumeric);
+        const TypeSpec spec = stated != types.cend() ? *stated : inferredType(tableName, src.columns[c], numbers[c], others[c], &looksNumeric);
         specs << spec;
         out->types << spec;
         numberLike << looksNumeric;
@@ -288,15 +401,15 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
     }
     QList<int> bad(width, 0);
     if (keepValues)
-        out->table.rows.reserve(src.rows.size());
+        out->table.rows.reserve(kept);
     QList<QVariant> row;
-    for (qsizetype r = 0; r < src.rows.size(); ++r) {
+    const bool whole = src.forEachRow([&](qsizetype r, const QStringList &fields) {
         row.clear();
         row.reserve(width);
         for (qsizetype c = 0; c < width; ++c) {
             QVariant value;
             QString why;
-            if (!convertCell(src.rows[r][c], specs[c], options, &value, &why) && ++bad[c] <= listedPerColumn) {
+            if (!convertCell(fields.value(c), specs[c], options, &value, &why) && ++bad[c] <= listedPerColumn) {
                 // A column the pages do not read as a number may well be text: say how to keep it so.
                 if (numberLike[c] && !shownAsNumber(tableName, src.columns[c]))
                     why += QStringLiteral("。文字の列にするなら types.csv でこの列を Text にしてください");
@@ -306,14 +419,73 @@ bool tableFromCsv(const QString &tableName, const QString &path, const QByteArra
         }
         if (keepValues)
             out->table.rows << row;
+    });
+    if (!whole) {
+        d->error(path, changedWhileRead());
+        return Outcome::Failed;
     }
     for (qsizetype c = 0; c < width; ++c)
         if (bad[c] > listedPerColumn)
             d->error(headerPlace, QStringLiteral("列「%1」には、ほかにも読めない値が %2 個あります").arg(src.columns[c]).arg(bad[c] - listedPerColumn));
     if (d->errors() > errorsBefore)
+        return Outcome::Failed;
+    d->progress(path, QStringLiteral("%1 行を読みました（%2）").arg(src.rowCount()).arg(csv::encodingName(encoding)));
+    return Outcome::Read;
+}
+
+} // namespace
+
+bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
+                  const ColumnTypes &types, CsvTable *out, Diagnostics *d, bool keepValues)
+{
+    if (!startTable(tableName, path, options, out, d))
         return false;
-    d->progress(path, QStringLiteral("%1 行を読みました（%2）").arg(src.rows.size()).arg(csv::encodingName(encoding)));
-    return true;
+    QList<csv::Record> records;
+    csv::ParseError parseError;
+    csv::Encoding encoding = csv::Encoding::Utf8;
+    if (!csv::parse(data, &records, &parseError, &encoding)) {
+        QStringList namesThere;
+        if (const QString other = otherEncoding(tableName, data, {}, types, &namesThere); !other.isEmpty())
+            d->error(csvPlace(path, 1), QStringLiteral("このファイルは %1 で書かれているようです（%1 として読むと 1 行目が「%2」となります）。"
+                                                       "UTF-8 か CP932（Shift_JIS）で保存し直してください")
+                                            .arg(other, namesThere.join(QStringLiteral("」「"))));
+        else
+            d->error(csvPlace(path, parseError.line), parseError.message);
+        return false;
+    }
+    const OpenRecords open = [&records] { return std::make_unique<HeldRecords>(&records); };
+    return readRecords(tableName, path, data, encoding, open, true, options, types, out, d, keepValues) == Outcome::Read;
+}
+
+bool tableFromCsvFile(const QString &tableName, const QByteArray &file, const jet::WriteOptions &options,
+                      const ColumnTypes &types, CsvTable *out, Diagnostics *d)
+{
+    const QString path = shown(file);
+    auto pieces = std::make_shared<csv::Pieces>();
+    QString error;
+    const bool scanned = csv::scanPieces(file, pieceBytes, pieces.get(), &error);
+    if (!error.isEmpty()) {
+        *out = CsvTable();
+        d->error(path, QStringLiteral("読めません（%1）").arg(error));
+        return false;
+    }
+    if (scanned) {
+        if (!startTable(tableName, path, options, out, d))
+            return false;
+        const std::shared_ptr<const csv::Pieces> shared = std::move(pieces);
+        const OpenRecords open = [shared] { return std::make_unique<FileRecords>(shared); };
+        const Outcome outcome = readRecords(tableName, path, shared->head, shared->encoding, open, false, options, types, out, d, false);
+        if (outcome != Outcome::Unreadable)
+            return outcome == Outcome::Read;
+    }
+    // A file that does not decode or parse through is read whole, for the exact place and cause.
+    QByteArray data;
+    if (!files::read(file, &data, &error)) {
+        *out = CsvTable();
+        d->error(path, QStringLiteral("読めません（%1）").arg(error));
+        return false;
+    }
+    return tableFromCsv(tableName, path, data, options, types, out, d, false);
 }
 
 namespace {
@@ -395,16 +567,10 @@ bool readFolder(const QByteArray &dir, const jet::WriteOptions &options, bool al
     }
 
     for (const Wanted &w : std::as_const(wanted)) {
-        QByteArray data;
-        QString error;
-        if (!files::read(w.path, &data, &error)) {
-            d->error(shown(w.path), QStringLiteral("読めません（%1）").arg(error));
-            continue;
-        }
         CsvTable table;
         const ColumnTypes stated = types.tables.value(w.table);
         // A table with bad cells is still checked, so that one run names every slip.
-        if (!tableFromCsv(w.table, shown(w.path), data, options, stated, &table, d, false) && !table.rowsRead)
+        if (!tableFromCsvFile(w.table, w.path, options, stated, &table, d) && !table.rowsRead)
             continue;
         const QString typePath = shown(files::join(dir, typeFileName));
         for (auto it = stated.cbegin(); it != stated.cend(); ++it)
@@ -566,24 +732,46 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
         return false;
     }
 
-    // The cells were checked on reading: here they only become values, one row at a time.
+    // The cells were checked on reading: here they only become values, one row at a time, read
+    // again from the file as the writer asks for them.
     QList<jet::TableSource> sources;
     qsizetype rowCount = 0;
+    const CsvTable *changed = nullptr; // a file that no longer reads as it did
     for (const CsvTable &t : std::as_const(tables)) {
         const CsvTable *table = &t;
-        sources << jet::TableSource{t.table.name, t.table.columns, [table, &options, r = qsizetype(0)](QList<QVariant> *row) mutable {
-                                        if (r >= table->source.rows.size())
+        auto cursor = std::shared_ptr<RowCursor>();
+        sources << jet::TableSource{t.table.name, t.table.columns, [table, cursor, &changed, &options, r = qsizetype(0),
+                                                                    fields = QStringList()](QList<QVariant> *row) mutable {
+                                        const SourceTable &src = table->source;
+                                        if (changed || r >= src.rowCount())
                                             return false;
-                                        const QStringList &fields = table->source.rows[r++];
+                                        if (!src.openRows) {
+                                            fields = src.rows[r];
+                                        } else {
+                                            if (!cursor)
+                                                cursor = src.openRows();
+                                            if (!cursor->next(&fields)) {
+                                                changed = table;
+                                                return false;
+                                            }
+                                        }
+                                        ++r;
+                                        if (fields.size() != table->types.size()) {
+                                            changed = table;
+                                            return false;
+                                        }
                                         row->resize(fields.size());
                                         for (qsizetype c = 0; c < fields.size(); ++c) {
                                             QString why;
                                             (*row)[c] = QVariant();
-                                            convertCell(fields[c], table->types.value(c), options.write, &(*row)[c], &why);
+                                            if (!convertCell(fields[c], table->types[c], options.write, &(*row)[c], &why)) {
+                                                changed = table;
+                                                return false;
+                                            }
                                         }
                                         return true;
                                     }};
-        rowCount += t.source.rows.size();
+        rowCount += t.source.rowCount();
     }
     files::PendingFile file(output);
     class FileOutput : public jet::Output
@@ -604,8 +792,12 @@ bool build(const QByteArray &dir, const QByteArray &output, const BuildOptions &
     } out(&file);
     QString error;
     jet::WriteError writeError;
-    if (!file.open(&error) || !jet::writeDatabase(sources, options.write, &out, &writeError) || !file.close(&error)
-        || !file.commit(&error)) {
+    const bool written = file.open(&error) && jet::writeDatabase(sources, options.write, &out, &writeError);
+    if (changed) {
+        d->error(changed->source.file, changedWhileRead());
+        return false;
+    }
+    if (!written || !file.close(&error) || !file.commit(&error)) {
         if (writeError.message.isEmpty() || writeError.output) {
             d->error(shown(output), QStringLiteral("書き込めません（%1）").arg(writeError.output ? writeError.message : error));
             return false;

@@ -33,6 +33,12 @@ struct CsvTable {
 bool tableFromCsv(const QString &tableName, const QString &path, const QByteArray &data, const jet::WriteOptions &options,
                   const ColumnTypes &types, CsvTable *out, Diagnostics *d, bool keepValues = true);
 
+// The same for a file on disk (`path` as the system names it), read a piece at a time and again
+// on each pass, so that memory does not grow with the file; its rows are left in the file
+// (`out->source.openRows`), and `out->table` gets no rows.
+bool tableFromCsvFile(const QString &tableName, const QByteArray &path, const jet::WriteOptions &options,
+                      const ColumnTypes &types, CsvTable *out, Diagnostics *d);
+
 struct BuildOptions {
     jet::WriteOptions write;
     bool all = false; // every CSV file, not only the five tables
