@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -274,7 +275,19 @@ std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size,
         return nullptr;
     }
     neutraliseEnvironment();
-    return adopt(mdb_open_buffer(data, size, MDB_NOFLAGS), format == Format::Ace, error);
+    std::unique_ptr<AccessFile> file = adopt(mdb_open_buffer(data, size, MDB_NOFLAGS), format == Format::Ace, error);
+    if (file) {
+        file->m_buffer = data;
+        file->m_bufferSize = size;
+    }
+    return file;
+}
+
+void AccessFile::releasePages() const
+{
+    // libmdb copies each page it reads out of the buffer, so nothing points into the pages let go.
+    if (m_buffer)
+        ::madvise(m_buffer, m_bufferSize, MADV_DONTNEED);
 }
 
 int AccessFile::jetVersion() const
@@ -380,8 +393,10 @@ ReadError AccessFile::readRows(const QString &name, qint64 first, qint64 count, 
     // Rows before `first` are passed over unbound: libmdb then turns no value into text.
     mdb_rewind_table(table);
     qint64 skipped = 0;
+    constexpr qint64 releaseEvery = 8192; // rows
     while (skipped < first && mdb_fetch_row(table))
-        ++skipped;
+        if (++skipped % releaseEvery == 0)
+            releasePages();
 
     const unsigned ncols = table->num_cols;
     QStringList columns;
@@ -404,7 +419,8 @@ ReadError AccessFile::readRows(const QString &name, qint64 first, qint64 count, 
     while (!damagedRow && (count < 0 || rows < count) && mdb_fetch_row(table)) {
         for (unsigned c = 0; c < ncols && !damagedRow; ++c)
             damagedRow = !appendCell(builder, mdb, cols[c], buffers[c].data(), lengths[c]);
-        ++rows;
+        if (++rows % releaseEvery == 0)
+            releasePages();
     }
     // Fewer rows than the table definition counts means pages are missing: a cut-short file
     // would otherwise show some sizes silently absent.

@@ -58,7 +58,12 @@ private:
     explicit AccessFile(void *handle) : m_mdb(handle) {}
     ReadError readRows(const QString &name, qint64 first, qint64 count, CompactTable *out) const;
     static std::unique_ptr<AccessFile> adopt(void *handle, bool newerFormat, ReadError *error);
+    // Lets go of the pages of a mapped file read so far: they come back from the page cache when
+    // touched again, and a long table does not keep the whole file resident.
+    void releasePages() const;
     void *m_mdb; // MdbHandle, kept out of this header (libmdb's header needs glib first)
+    void *m_buffer = nullptr; // the mapped file, where it was opened from one
+    std::size_t m_bufferSize = 0;
 };
 
 // Names what is wrong with a path before libmdb sees it: missing, a folder, unreadable.
