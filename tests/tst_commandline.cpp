@@ -81,7 +81,7 @@ void TestCommandLine::withoutDisplay_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
                           << QStringLiteral("使い方: pipe-handbook [オプション]... [ファイル]") << QString();
-    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("pipe-handbook 4.20\n")
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("pipe-handbook " PIPE_VERSION "\n")
                              << QString();
     QTest::newRow("unknown") << QStringList{QStringLiteral("--bogus")} << 2 << QString()
                              << QStringLiteral("不明なオプション --bogus");

@@ -304,7 +304,7 @@ void TestExtras::aboutContents()
             {"Label3", "Orvantoシリーズ", {84, 16}}, {"Label1", "Tesmilo", {36, 40}},
             {"Label13(0)", "JIS B 3459(1988)", {36, 60}}, {"Label14", "JIS G 3452(1988)", {36, 76}},
             {"Label15", "JIS G 3454(1988)", {36, 92}}, {"Label16", "JIS B 3455(1988)", {36, 108}},
-            {"Label17", "JIS B 2311(1991)", {36, 124}}, {"Label4", "Vre 4.20", {136, 140}},
+            {"Label17", "JIS B 2311(1991)", {36, 124}}, {"Label4", "Vre " PIPE_VERSION, {136, 140}},
         };
         for (const auto &l : labels) {
             auto *label = box->findChild<QLabel *>(QLatin1String(l.name));

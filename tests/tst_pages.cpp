@@ -318,8 +318,7 @@ void TestPages::cellsStandAtTheirLeaders()
     QFETCH(QString, asset);
     QFETCH(QStringList, cells);
     const QString path = QStringLiteral(PIPE_SOURCE_DIR "/assets/") + asset;
-    if (!QFile::exists(path))
-        QSKIP("drawing not there yet");
+    QVERIFY2(QFile::exists(path), qPrintable(path));
     const QHash<QString, QPointF> ends = leaderEnds(path);
     WorkDir dir;
     Form1 form;
