@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -52,8 +53,13 @@ public:
     void prepare()
     {
         if (m_action == "ptrace") {
+            const pid_t parent = ::getpid();
             m_target = ::fork();
             if (m_target == 0) {
+                // Confined, the probe may not kill it: it goes when the probe does.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() != parent)
+                    ::_exit(0);
                 ::pause();
                 ::_exit(0);
             }
