@@ -537,8 +537,15 @@ TableWindow *Form1::openTable(int page)
                                          page == 0 ? m_pipePage->sheetColumns() : boundColumns(m_pages[page], nav)};
         w = new TableWindow(QString::fromUtf8(pageCaptions[page]), sheets, m_databasePath, this);
         connect(w, &TableWindow::closed, this, [this, page] { storeTablePosition(page); });
-        // Beside the main window unless it has a place of its own.
+        // Beside the main window unless it has a place of its own, kept on the main window's
+        // screen where the room beside it runs out (a large scale, a small screen).
         QRect frame(frameGeometry().topRight() + QPoint(1, 0), w->size());
+        if (const QScreen *here = screen()) {
+            const QRect room = here->availableGeometry();
+            frame.setSize(frame.size().boundedTo(room.size()));
+            frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+            frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
         auto stored = [page](char edge, int current) {
             bool ok = false;
             const int twips = SettingsStore::GetValue(appName, section, tableKey(page, edge), QString()).toInt(&ok);
