@@ -196,8 +196,9 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     m_tabs->tabBar()->setFocus();
 
     // The inner area stands at the design point and the frame around it, as wide as the window
-    // manager makes it; most tell that before the window is first shown.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // manager makes it; most tell that before the window is first shown, as Windows does.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")
+        || QGuiApplication::platformName() == QLatin1String("windows")) {
         create();
         m_frameExtents = WindowCalls::frameExtents(windowHandle());
     }

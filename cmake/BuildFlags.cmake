@@ -37,7 +37,12 @@ add_compile_options(
     "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build"
     -Wdate-time)
 
-if(PIPE_HARDENING)
+if(PIPE_HARDENING AND WIN32)
+  # MinGW's linker: address space layout randomisation with 64-bit entropy, no executable data,
+  # and no link time stamp in the header, so that two builds of one commit give the same bytes.
+  add_compile_options(-Wformat -Werror=format-security)
+  add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp)
+elseif(PIPE_HARDENING)
   find_program(PIPE_DPKG_BUILDFLAGS dpkg-buildflags)
   mark_as_advanced(PIPE_DPKG_BUILDFLAGS)
   if(PIPE_DPKG_BUILDFLAGS)
@@ -76,4 +81,6 @@ set(CMAKE_SKIP_INSTALL_RPATH ON)
 
 # Qt's headers want -fPIC, which the compiler would otherwise take for a shared library's
 # code; link the programs as position-independent executables all the same.
-add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+if(NOT WIN32)
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+endif()
