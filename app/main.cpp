@@ -3,6 +3,7 @@
 
 #include "commandline.h"
 #include "config.h"
+#include "console.h"
 #include "form1.h"
 #include "termination.h"
 #include "windowcalls.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
 // A new user who starts the program in a folder without pipe.mdb sees five messages and empty
 // cells; the menu entry would have given them the sample.
 void hintAtSample()
@@ -32,9 +27,9 @@ void hintAtSample()
                                      + QStringLiteral(PIPE_SAMPLE_FROM_BINDIR));
     if (!QFileInfo::exists(sample))
         sample = QStringLiteral(PIPE_SAMPLE_FILE);
-    print(stderr, QStringLiteral("pipe-handbook: このフォルダーには pipe.mdb がありません。見本の pipe.mdb は %1 にあります。"
-                                 "メニューの「配管ハンドブック」(pipe-handbook-launcher) で、その写しを開けます。\n")
-                      .arg(sample));
+    console::write(stderr, QStringLiteral("pipe-handbook: このフォルダーには pipe.mdb がありません。見本の pipe.mdb は %1 にあります。"
+                                          "メニューの「配管ハンドブック」(pipe-handbook-launcher) で、その写しを開けます。\n")
+                               .arg(sample));
 }
 
 } // namespace
@@ -47,14 +42,14 @@ int main(int argc, char *argv[])
     const CommandLine command = CommandLine::parse(arguments);
     switch (command.action) {
     case CommandLine::Help:
-        print(stdout, CommandLine::helpText());
+        console::write(stdout, CommandLine::helpText());
         return 0;
     case CommandLine::Version:
-        print(stdout, CommandLine::versionText());
+        console::write(stdout, CommandLine::versionText());
         return 0;
     case CommandLine::Wrong:
-        print(stderr, QStringLiteral("pipe-handbook: %1\n").arg(command.problem) + CommandLine::usageText()
-                          + QStringLiteral("詳しくは pipe-handbook --help を見てください。\n"));
+        console::write(stderr, QStringLiteral("pipe-handbook: %1\n").arg(command.problem) + CommandLine::usageText()
+                                   + QStringLiteral("詳しくは pipe-handbook --help を見てください。\n"));
         return 2;
     case CommandLine::Run:
         break;
