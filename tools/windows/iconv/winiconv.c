@@ -192,6 +192,11 @@ static size_t decode(const struct side *s, const unsigned char *p, size_t n, uin
         }
         WCHAR w[2];
         int got = MultiByteToWideChar(s->cp, MB_ERR_INVALID_CHARS, (LPCCH)p, len, w, 2);
+        /* Windows gives the bytes a code page leaves undefined (0x81 in 1252, 0x80 in 932)
+           the C1 control of the same value; glibc, and so libmdb on Linux, refuses them. */
+        int isoLatin = s->cp >= 28591 && s->cp <= 28605;
+        if (got == 1 && len == 1 && w[0] == p[0] && p[0] >= 0x80 && p[0] <= 0x9F && !isoLatin)
+            break;
         if (got == 1 && !isSurrogate(w[0]))
             *u = w[0];
         else if (got == 2 && w[0] >= 0xD800 && w[0] < 0xDC00 && w[1] >= 0xDC00 && w[1] <= 0xDFFF)
