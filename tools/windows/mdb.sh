@@ -7,7 +7,7 @@
 set -euo pipefail
 
 # Debian packages the build needs (build.sh installs them; so does this script when run alone).
-MDB_PACKAGES="gcc-mingw-w64-x86-64-posix autoconf automake libtool gettext pkgconf patch make"
+MDB_PACKAGES="gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix autoconf automake libtool gettext pkgconf patch make"
 
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
