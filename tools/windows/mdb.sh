@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds libmdb (mdbtools 1.0.1) for x86_64-w64-mingw32 as a static library, with our
 # iconv over the Windows code-page calls, into "$1" (a cache folder outside the clone):
-# include/ (mdbtools.h, mdbfakeglib.h, mdbver.h, iconv.h), lib/libmdb.a, lib/pkgconfig/libmdb.pc (written
-# last: its presence means a finished build) and bin/mdbcheck.exe. Run by build.sh only when
-# that folder does not hold a finished build.
+# include/ (mdbtools.h, mdbfakeglib.h, mdbver.h, iconv.h), lib/libmdb.a, bin/mdbcheck.exe and
+# lib/pkgconfig/libmdb.pc, written last: its presence means a finished build. Run by build.sh
+# only when that folder does not hold one.
 set -euo pipefail
 
 # Debian packages the build needs (build.sh installs them; so does this script when run alone).
 MDB_PACKAGES="gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix autoconf automake libtool gettext pkgconf patch make"
 
+[ $# -eq 1 ] || { echo "usage: mdb.sh PREFIX" >&2; exit 2; }
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
