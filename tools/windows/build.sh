@@ -61,7 +61,7 @@ cached() { # folder, script, recipe files...
 }
 qt="$cache/qt-6.4.2-$(recipe "$here/qt.sh" "$here/mingw-w64.cmake")"
 cached "$qt" "$here/qt.sh"
-mdb="$cache/mdb-1.0.1-$(recipe "$here/mdb.sh" "$here/mingw-w64.cmake" "$here"/iconv/* "$here"/mdbtools-*.patch 2>/dev/null)"
+mdb="$cache/mdb-1.0.1-$(recipe "$here/mdb.sh" "$here"/iconv/* "$here"/mdbtools-*.patch "$here/mdbcheck.c")"
 cached "$mdb" "$here/mdb.sh"
 
 launcher=()

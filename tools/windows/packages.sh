@@ -5,6 +5,6 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine64
   ninja-build dpkg-dev xz-utils zip unzip
-  autoconf automake libtool gettext bison flex
+  autoconf automake libtool gettext pkgconf patch make
   xvfb xauth openbox xdotool xclip
 )
