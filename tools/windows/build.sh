@@ -119,6 +119,7 @@ echo "$build/$name.zip: $(du -k "$build/$name.zip" | cut -f1) KiB"
 # They run from the build's own folder of programs, headless through Qt's offscreen platform.
 runtime_into "$build/bin"
 cp "$qt/plugins/platforms/qoffscreen.dll" "$build/bin/platforms/"
+cp "$qt/bin/Qt6Test.dll" "$build/bin/"
 cd "$build"
 "$root/tests/windows/with-wine.sh" ctest --output-on-failure -j1 --timeout 300
 "$root/tests/windows/with-wine.sh" "$root/tests/windows/smoke.sh" "$build/$name.zip" "$root/build-win-host"
