@@ -1,0 +1,42 @@
+#include "systemfaces.h"
+
+#include <QFontDatabase>
+
+// Windows' Japanese Gothics where the design font itself is missing: first its siblings (MS UI
+// Gothic draws the same glyphs with narrower kana, MS Gothic is its fixed-pitch form), then the
+// later system faces, wider than it. Qt lists a family by its Japanese name on a Japanese
+// system and by its English one elsewhere. Where none is installed (wine, with the host's fonts),
+// whatever faces Qt finds that cover Japanese.
+QStringList systemJapaneseFamilies()
+{
+    static const QStringList names = [] {
+        const QList<QStringList> known = {
+            {QStringLiteral("MS UI Gothic")},
+            {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic")},
+            {QStringLiteral("メイリオ"), QStringLiteral("Meiryo")},
+            {QStringLiteral("游ゴシック"), QStringLiteral("Yu Gothic")},
+        };
+        const QStringList installed = QFontDatabase::families();
+        QStringList found;
+        for (const QStringList &aliases : known) {
+            for (const QString &name : aliases) {
+                if (installed.contains(name, Qt::CaseInsensitive)) {
+                    found << name;
+                    break;
+                }
+            }
+        }
+        if (!found.isEmpty())
+            return found;
+        for (const QString &name : QFontDatabase::families(QFontDatabase::Japanese)) {
+            // "@" families are the vertical forms.
+            if (name.startsWith(QLatin1Char('@')) || QFontDatabase::isPrivateFamily(name))
+                continue;
+            found << name;
+            if (found.size() == 4)
+                break;
+        }
+        return found;
+    }();
+    return names;
+}
