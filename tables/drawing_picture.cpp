@@ -9,9 +9,9 @@ struct Drawing::Data {
 
 Drawing::Drawing(const QString &asset) : d(std::make_unique<Data>())
 {
-    // Recorded by svg2picture at its natural size, viewBox already mapped. QPicture refuses a
-    // stream newer than its own Qt; the tool and the program are built with the same Qt (6.4.2),
-    // and a page without its drawing would look fine while hiding the dimension lines.
+    // Recorded by svg2picture at the drawing's natural size, its viewBox already mapped, with the
+    // same Qt version as this program's (6.4.2): QPicture refuses a stream newer than its own.
+    // Stop rather than show the values standing on an empty grey box.
     QString picture = asset;
     if (picture.endsWith(QLatin1String(".svg")))
         picture.replace(picture.size() - 4, 4, QStringLiteral(".pic"));
