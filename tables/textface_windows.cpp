@@ -28,14 +28,22 @@ QStringList systemJapaneseFamilies()
         }
         if (!found.isEmpty())
             return found;
+        // Qt lists them alphabetically, and a Chinese or Korean face or a Mincho covers Japanese
+        // too: the Japanese Gothics first, the serif faces not at all.
+        QStringList gothic, other;
         for (const QString &name : QFontDatabase::families(QFontDatabase::Japanese)) {
             // "@" families are the vertical forms.
-            if (name.startsWith(QLatin1Char('@')) || QFontDatabase::isPrivateFamily(name))
+            if (name.startsWith(QLatin1Char('@')) || QFontDatabase::isPrivateFamily(name)
+                || name.contains(QLatin1String("Serif")) || name.contains(QLatin1String("Mincho"))
+                || name.contains(QStringLiteral("明朝")))
                 continue;
-            found << name;
-            if (found.size() == 4)
-                break;
+            if (name.contains(QLatin1String("Gothic")) || name.contains(QStringLiteral("ゴシック"))
+                || name.contains(QLatin1String(" JP")))
+                gothic << name;
+            else
+                other << name;
         }
+        found = (gothic + other).mid(0, 4);
         return found;
     }();
     return names;
