@@ -4,12 +4,10 @@
 #include "drawingbox.h"
 #include "tablenavigator.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <functional>
 
@@ -31,7 +29,28 @@ QWidget *boxOf(const PageParts &page)
     return page.area->parentWidget();
 }
 
-// The part of the page the picture shows, in page coordinates.
+void toClipboard(const std::function<QMimeData *()> &make)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(make(), QClipboard::Clipboard);
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(make(), QClipboard::Selection);
+}
+
+std::function<void(const QString &)> &confirmation()
+{
+    static std::function<void(const QString &)> confirm;
+    return confirm;
+}
+
+void confirm(const QString &what)
+{
+    if (confirmation())
+        confirmation()(what);
+}
+
+} // namespace
+
 QRect pictureRect(const PageParts &page)
 {
     QRect r = boxOf(page)->geometry();
@@ -62,28 +81,6 @@ void paintPicture(const PageParts &page, QPainter &p)
         if (cell->parentWidget() == page.page)
             cell->render(&p, cell->pos() - whole.topLeft(), QRegion(), {});
 }
-
-void toClipboard(const std::function<QMimeData *()> &make)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(make(), QClipboard::Clipboard);
-    if (clipboard->supportsSelection())
-        clipboard->setMimeData(make(), QClipboard::Selection);
-}
-
-std::function<void(const QString &)> &confirmation()
-{
-    static std::function<void(const QString &)> confirm;
-    return confirm;
-}
-
-void confirm(const QString &what)
-{
-    if (confirmation())
-        confirmation()(what);
-}
-
-} // namespace
 
 void setConfirmation(std::function<void(const QString &what)> confirm)
 {
@@ -142,23 +139,6 @@ QImage picture(const PageParts &page, qreal scale)
     return image;
 }
 
-QByteArray svg(const PageParts &page)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    const QSize size = pictureRect(page).size();
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(), size));
-    generator.setResolution(96);
-    {
-        QPainter p(&generator);
-        paintPicture(page, p);
-    }
-    return buffer.data();
-}
-
 void copyText(const QString &text)
 {
     toClipboard([&text] {
@@ -188,7 +168,8 @@ void copyPicture(const PageParts &page)
     toClipboard([&] {
         auto *data = new QMimeData;
         data->setImageData(image);
-        data->setData(QStringLiteral("image/svg+xml"), vector);
+        if (!vector.isEmpty())
+            data->setData(QStringLiteral("image/svg+xml"), vector);
         return data;
     });
     confirm(QStringLiteral("図"));

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace copying {
 
 // The navigator whose row `cell` shows, among the page's.
@@ -24,10 +26,15 @@ QString sizeText(const PageParts &page, const TableNavigator *navigator);
 // a field becomes a space.
 QString tabSeparated(const QList<QStringList> &lines);
 
+// The part of the page that the picture shows, in page coordinates, and the picture painted
+// with that part's top-left corner at the origin, at the page's pixels.
+QRect pictureRect(const PageParts &page);
+void paintPicture(const PageParts &page, QPainter &p);
+
 // The drawing box with every cell of the page, the nominal size below the box included, without
 // the navigators; `scale` device pixels to the window's pixel.
 QImage picture(const PageParts &page, qreal scale);
-// The same as SVG.
+// The same as SVG; empty where the build has no SVG writer.
 QByteArray svg(const PageParts &page);
 
 // To the clipboard, and to the selection where the system has one.
@@ -36,7 +43,7 @@ void copyText(const QString &text);
 // The user's copies: each is confirmed with what it copied ("60.5", "50A 2B", "図").
 void copyValue(const PageParts &page, const BoundCell *cell);
 void copySize(const PageParts &page, const TableNavigator *navigator);
-// The picture at twice the screen's scale, with its SVG beside it.
+// The picture at twice the screen's scale, with its SVG beside it where there is one.
 void copyPicture(const PageParts &page);
 
 // How a copy is confirmed; nothing unless set (the window shows and speaks it).

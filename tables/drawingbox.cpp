@@ -1,7 +1,7 @@
 #include "drawingbox.h"
+#include "drawing.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 const QColor background(0xC0, 0xC0, 0xC0);
@@ -13,14 +13,15 @@ DrawingArea::DrawingArea(const QString &asset, QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("drawing"));
 }
 
+DrawingArea::~DrawingArea() = default;
+
 void DrawingArea::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), background);
-    if (!m_renderer)
-        m_renderer = new QSvgRenderer(m_asset, this);
-    if (m_renderer->isValid())
-        m_renderer->render(&p, QRectF(QPointF(0, 0), m_renderer->defaultSize()));
+    if (!m_drawing)
+        m_drawing = std::make_unique<Drawing>(m_asset);
+    m_drawing->paint(p);
 }
 
 DrawingBox::DrawingBox(const QString &name, const QString &asset, const QRect &geometry, QWidget *page)

@@ -5,20 +5,23 @@
 
 #include <QFrame>
 
-class QSvgRenderer;
+#include <memory>
+
+class Drawing;
 
 class DrawingArea : public QWidget
 {
     Q_OBJECT
 public:
     DrawingArea(const QString &asset, QWidget *parent);
+    ~DrawingArea() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_asset;
-    QSvgRenderer *m_renderer = nullptr; // loaded on first paint: hidden pages cost nothing at start
+    std::unique_ptr<Drawing> m_drawing; // loaded on first paint: hidden pages cost nothing at start
 };
 
 class DrawingBox : public QFrame

@@ -1,11 +1,10 @@
 #include "textface.h"
+#include "systemfaces.h"
 #include "textbox.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,39 +31,6 @@ QFont family(const QString &name, qreal points)
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     return f;
-}
-
-// The faces fontconfig gives a sans-serif Japanese text, in its order of preference; a few are
-// enough to find one as wide as the design font (VL Gothic is monospaced, VL PGothic is not).
-// Empty where no installed face covers Japanese.
-QStringList japaneseFamilies()
-{
-    static const QStringList names = [] {
-        QStringList found;
-        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("sans-serif:lang=ja"));
-        if (!pattern)
-            return found;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcFontSet *sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
-            for (int i = 0; i < sorted->nfont && found.size() < 4; ++i) {
-                FcLangSet *langs = nullptr;
-                FcChar8 *family = nullptr;
-                if (FcPatternGetLangSet(sorted->fonts[i], FC_LANG, 0, &langs) != FcResultMatch
-                    || FcLangSetHasLang(langs, reinterpret_cast<const FcChar8 *>("ja")) != FcLangEqual
-                    || FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
-                    continue;
-                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(family));
-                if (!found.contains(name))
-                    found << name;
-            }
-            FcFontSetDestroy(sorted);
-        }
-        FcPatternDestroy(pattern);
-        return found;
-    }();
-    return names;
 }
 
 } // namespace
@@ -218,10 +184,11 @@ TextFace TextFace::nearest(const QString &text, qreal points, qreal designWidth,
     }
     if (installed(ipa))
         faces << TextFace(family(ipa, points));
-    // None of those: the Japanese faces fontconfig picks (VL Gothic, Takao, IPAex, ...), each
-    // with digits and the degree sign spaced as in Noto Sans CJK JP, then as it stands.
+    // None of those: the system's Japanese faces (fontconfig's VL Gothic, Takao, IPAex, ...;
+    // Windows' own Gothics), each with digits and the degree sign spaced as in Noto Sans CJK JP,
+    // then as it stands.
     if (faces.isEmpty()) {
-        for (const QString &name : japaneseFamilies()) {
+        for (const QString &name : systemJapaneseFamilies()) {
             const QFont j = family(name, points);
             TextFace spaced(j);
             if (hasDigits)

@@ -56,7 +56,7 @@ public:
     // wherever it is installed; else the first installed face, in order of likeness to it, that
     // comes within a tenth of the design width and keeps clear of the next text; else the
     // nearest in width of those that keep clear. Where none of the faces it knows is installed,
-    // the Japanese face that fontconfig chooses stands in for them.
+    // the Japanese faces that the system offers stand in for them.
     static TextFace nearest(const QString &text, qreal points, qreal designWidth,
                             qreal room = std::numeric_limits<qreal>::infinity());
 

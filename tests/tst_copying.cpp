@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#if PIPE_COPIES_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTabBar>
 #include <QTest>
 
@@ -278,7 +280,7 @@ void TestCopying::picture_data()
 }
 
 // The drawing box with its values, and the nominal size where it stands below the box, at twice
-// the screen's scale and as SVG; never the navigators.
+// the screen's scale and as SVG where the build writes SVG; never the navigators.
 void TestCopying::picture()
 {
     QFETCH(QString, cell);
@@ -305,6 +307,7 @@ void TestCopying::picture()
     const QPoint corner = first->mapTo(page, QPoint(2, 2)) - whole.topLeft();
     QCOMPARE(image.pixelColor(corner * scale), QColor(Qt::white));
 
+#if PIPE_COPIES_SVG
     const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
     QSvgRenderer renderer(svg);
     QVERIFY(renderer.isValid());
@@ -315,6 +318,10 @@ void TestCopying::picture()
         QVERIFY2(svgText.contains(text), qPrintable(name + QLatin1Char(' ') + text));
     }
     QVERIFY(!svgText.contains(navigator));
+#else
+    QVERIFY(!data->hasFormat(QStringLiteral("image/svg+xml")));
+    Q_UNUSED(navigator);
+#endif
 }
 
 QTEST_MAIN(TestCopying)
