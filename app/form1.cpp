@@ -385,7 +385,7 @@ bool Form1::event(QEvent *event)
             buildHiddenPages();
             // The icon needs Qt's SVG icon plugin, which costs more than a page; the window
             // manager takes it a moment later just as well.
-            setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+            setWindowIcon(QIcon(QStringLiteral(PIPE_WINDOW_ICON)));
         });
     }
     return result;

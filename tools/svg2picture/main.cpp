@@ -4,9 +4,13 @@
 // A QPicture is read only by a Qt whose stream version is not older than the writer's: run this
 // tool from the same Qt version as the program's (both 6.4.2 today).
 //
-//   svg2picture <in.svg> <out.pic> [<in.svg> <out.pic> ...]
+// An output named .png or .ico is an image instead, 256 pixels square: the icon for a build with
+// no SVG icon loader.
+//
+//   svg2picture <in.svg> <out.pic|out.png|out.ico> [<in.svg> <out> ...]
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QString>
@@ -29,6 +33,21 @@ int main(int argc, char *argv[])
         if (!renderer.isValid()) {
             std::fprintf(stderr, "svg2picture: cannot read %s as SVG\n", argv[i]);
             return 1;
+        }
+        const QString out = QString::fromLocal8Bit(argv[i + 1]);
+        if (out.endsWith(QLatin1String(".png")) || out.endsWith(QLatin1String(".ico"))) {
+            QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                renderer.render(&painter, QRectF(image.rect()));
+            }
+            if (!image.save(out)) {
+                std::fprintf(stderr, "svg2picture: cannot write %s\n", argv[i + 1]);
+                return 1;
+            }
+            continue;
         }
         QPicture picture;
         {
