@@ -49,6 +49,13 @@ TableData readBack(const QString &path, const QString &table)
     return data;
 }
 
+// mdbtools' own programs read the files back on Linux; the writer is the same code on Windows.
+#ifdef Q_OS_WIN
+#define skipWithoutMdbTools() QSKIP("mdbtools' programs are Linux programs: the Linux run reads the files back")
+#else
+#define skipWithoutMdbTools() ((void)0)
+#endif
+
 QString runTool(const QString &program, const QStringList &args, const QByteArray &jet3Charset = "CP932")
 {
     QProcess p;
@@ -478,6 +485,7 @@ void TestJetWriter::catalogAndHeader()
     const QByteArray page0 = bytes.left(pageSize);
     QVERIFY(page0.mid(0x3E, 4) != QByteArray(4, '\0'));
 
+    skipWithoutMdbTools();
     const QString catalog = runTool(QStringLiteral("mdb-export"), {path, QStringLiteral("MSysObjects")});
     const QStringList lines = catalog.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), QStringLiteral("Id,ParentId,Name,Type,Flags,LvProp"));
@@ -524,6 +532,7 @@ void TestJetWriter::commandLineTools()
     const QString path = m_dir.filePath(QStringLiteral("cli.mdb"));
     QString error;
     QVERIFY2(jet::writeDatabase(path, sampleTables(version), options(version), &error), qPrintable(error));
+    skipWithoutMdbTools();
     QCOMPARE(runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}),
              QStringLiteral("パイプ寸法\n空\nNumbers only\n"));
     const QString schema = runTool(QStringLiteral("mdb-schema"), {path});

@@ -1,5 +1,6 @@
 // The settings store reads and writes the user's own file and nothing else: no system-wide
-// or shared file may set the window's position.
+// or shared file may set the window's position. On Windows it is the current user's registry
+// key that VB-style programs use.
 #include "settingsstore.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 namespace {
 
 QTemporaryDir &scratch()
@@ -112,6 +114,70 @@ void TestSettings::positionIsSavedWhole()
     QCOMPARE(stored.value(QStringLiteral("Form1_StrtUp/Z1")).toString(), QStringLiteral("3"));
     QCOMPARE(stored.value(QStringLiteral("Other/Keep")).toString(), QStringLiteral("1"));
 }
+
+#else // Q_OS_WIN
+
+namespace {
+
+// A key of its own under the VB programs' area, so that the test never touches the user's place.
+const QString kApp = QStringLiteral("Pipe settings test %1").arg(QCoreApplication::applicationPid());
+const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + kApp;
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings(kKey, QSettings::NativeFormat).clear(); }
+    void cleanupTestCase()
+    {
+        QSettings area(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings"), QSettings::NativeFormat);
+        area.remove(kApp);
+    }
+    void positionInTheRegistry();
+    void otherValuesStay();
+    void numberValueIsNothingStored();
+};
+
+void TestSettings::positionInTheRegistry()
+{
+    const QString section = QStringLiteral("Form1_StrtUp");
+    QCOMPARE(SettingsStore::GetValue(kApp, section, QStringLiteral("X1"), QStringLiteral("150")), QStringLiteral("150"));
+    SettingsStore::SaveValues(kApp, section, {{QStringLiteral("X1"), QStringLiteral("4500")}, {QStringLiteral("Y1"), QStringLiteral("-120")}});
+    // As text values of the section's key, where SaveSetting would have put them.
+    QSettings key(kKey + QStringLiteral("\\Form1_StrtUp"), QSettings::NativeFormat);
+    QCOMPARE(key.value(QStringLiteral("X1")).typeId(), QMetaType::QString);
+    QCOMPARE(key.value(QStringLiteral("X1")).toString(), QStringLiteral("4500"));
+    QCOMPARE(key.value(QStringLiteral("Y1")).toString(), QStringLiteral("-120"));
+    QCOMPARE(SettingsStore::GetValue(kApp, section, QStringLiteral("Y1"), QStringLiteral("435")), QStringLiteral("-120"));
+}
+
+void TestSettings::otherValuesStay()
+{
+    QSettings key(kKey, QSettings::NativeFormat);
+    key.setValue(QStringLiteral("Other/Keep"), QStringLiteral("1"));
+    key.setValue(QStringLiteral("Form1_StrtUp/Z1"), QStringLiteral("3"));
+    key.sync();
+    SettingsStore::SaveValues(kApp, QStringLiteral("Form1_StrtUp"), {{QStringLiteral("X1"), QStringLiteral("4500")}});
+    key.sync();
+    QCOMPARE(key.value(QStringLiteral("Form1_StrtUp/X1")).toString(), QStringLiteral("4500"));
+    QCOMPARE(key.value(QStringLiteral("Form1_StrtUp/Z1")).toString(), QStringLiteral("3"));
+    QCOMPARE(key.value(QStringLiteral("Other/Keep")).toString(), QStringLiteral("1"));
+}
+
+void TestSettings::numberValueIsNothingStored()
+{
+    // A DWORD put there by hand (regedit's default kind) is no stored text.
+    QSettings key(kKey, QSettings::NativeFormat);
+    key.setValue(QStringLiteral("Form1_StrtUp/X1"), 4500);
+    key.sync();
+    QCOMPARE(SettingsStore::GetValue(kApp, QStringLiteral("Form1_StrtUp"), QStringLiteral("X1"), QStringLiteral("150")),
+             QStringLiteral("150"));
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"
