@@ -118,7 +118,7 @@ echo "$build/$name.zip: $(du -k "$build/$name.zip" | cut -f1) KiB"
 [ $run_tests = 1 ] || exit 0
 
 # --- the tests under wine ----------------------------------------------------------------------
-# They run from the build's own folder of programs, headless through Qt's offscreen platform.
+# They run from the build's own folder of programs.
 runtime_into "$build/bin"
 cp "$qt/plugins/platforms/qoffscreen.dll" "$build/bin/platforms/"
 cp "$qt/bin/Qt6Test.dll" "$build/bin/"
