@@ -40,7 +40,12 @@ add_compile_options(
 if(PIPE_HARDENING)
   find_program(PIPE_DPKG_BUILDFLAGS dpkg-buildflags)
   mark_as_advanced(PIPE_DPKG_BUILDFLAGS)
-  if(PIPE_DPKG_BUILDFLAGS)
+  if(WIN32)
+    # The host's dpkg flags are for ELF. PE has no relro; address randomisation and no-execute
+    # data are the linker's switches. Fortify and the stack protector would need libssp's DLL.
+    set(pipe_CXXFLAGS -Wformat -Werror=format-security)
+    set(pipe_LDFLAGS -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  elseif(PIPE_DPKG_BUILDFLAGS)
     # Only the hardening: optimisation and debug information stay with the build type,
     # and the folder maps above replace dpkg's.
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
@@ -76,4 +81,6 @@ set(CMAKE_SKIP_INSTALL_RPATH ON)
 
 # Qt's headers want -fPIC, which the compiler would otherwise take for a shared library's
 # code; link the programs as position-independent executables all the same.
-add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+if(NOT WIN32)
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+endif()
