@@ -513,11 +513,11 @@ void TestReading::bytePaths()
 
 #ifdef Q_OS_WIN
 // Windows names are UTF-16 and travel as their UTF-8: a folder that the ANSI code page cannot
-// name (① is not in 1252, nor ф in 932) must still be read, found missing and shown.
+// name (① is not in 1252, nor 한 in 932) must still be read, found missing and shown.
 void TestReading::utf16Names()
 {
     WorkDir dir;
-    const QString folder = dir.path() + QStringLiteral("/配管 データ①ф");
+    const QString folder = dir.path() + QStringLiteral("/配管 データ①한");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(write(folder + QStringLiteral("/pipe.mdb"), pipeTables()));
     QVERIFY(QDir::setCurrent(folder));
