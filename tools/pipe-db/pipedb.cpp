@@ -134,9 +134,9 @@ TypeSpec inferredType(const QString &table, const QString &column, qsizetype num
 QString decodedAs(const char *encoding, const QByteArray &data)
 {
     if (qstrcmp(encoding, "UTF-16") == 0) {
-        // As iconv reads it: big-endian unless a byte order mark says otherwise.
-        const bool little = data.startsWith("\xFF\xFE");
-        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        // As glibc's iconv reads it: little-endian unless a byte order mark says otherwise.
+        const bool big = data.startsWith("\xFE\xFF");
+        QStringDecoder decoder(big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
         QString text = decoder.decode(data);
         return decoder.hasError() ? QString() : text;
     }
