@@ -65,6 +65,7 @@ HANDLE makeJob(const Job &limits)
 
 // The exit code QProcess::kill() gives.
 constexpr DWORD killedByQProcess = 0xf291;
+constexpr DWORD invalidImageFormat = 0xC000007B; // STATUS_INVALID_IMAGE_FORMAT, not in winnt.h
 
 } // namespace
 
@@ -132,9 +133,11 @@ qint64 residentBytes(QProcess *child)
 }
 
 // Windows gives an exit code and no signal. The job counts the processes its limits ended, and
-// only the time limit ends one (the memory limit fails allocations). Ended by the console (Ctrl+C,
-// the window closed) reads as stopped; TerminateProcess by another program (Task Manager gives
-// 1) cannot be told from the reader's own exit code 1, and counts as its failure.
+// only the time limit ends one (the memory limit fails allocations). The reader itself ends with
+// 1 only when the window has stopped listening, so a 1 that the window sees is TerminateProcess
+// from outside (Task Manager and taskkill /F give 1); so is the console's Ctrl+C. A program
+// ending with another code cannot be told from the reader's own failure. The loader's codes mean
+// the reader never ran (a DLL missing beside it).
 End howEnded(QProcess *child, int exitCode, QProcess::ExitStatus status)
 {
     if (const Job *job = jobOf(child); job && job->job) {
@@ -144,10 +147,20 @@ End howEnded(QProcess *child, int exitCode, QProcess::ExitStatus status)
             && accounting.TotalTerminatedProcesses > 0)
             return End::OverTime;
     }
-    const DWORD code = DWORD(exitCode);
-    if (code == STATUS_CONTROL_C_EXIT || code == killedByQProcess)
+    switch (DWORD(exitCode)) {
+    case 1:
+    case STATUS_CONTROL_C_EXIT:
+    case killedByQProcess:
         return End::Stopped;
-    return status == QProcess::CrashExit ? End::Crashed : End::Exited;
+    case STATUS_DLL_NOT_FOUND:
+    case STATUS_ENTRYPOINT_NOT_FOUND:
+    case STATUS_ORDINAL_NOT_FOUND:
+    case invalidImageFormat:
+    case STATUS_DLL_INIT_FAILED:
+        return End::Exited;
+    default:
+        return status == QProcess::CrashExit ? End::Crashed : End::Exited;
+    }
 }
 
 void killAll(QProcess *child)
