@@ -38,7 +38,8 @@ add_compile_options(
     -Wdate-time)
 
 if(PIPE_HARDENING AND WIN32)
-  # MinGW's linker: address space layout randomisation with 64-bit entropy, no executable data,
+  # PE has no relro, and fortify and the stack protector would need libssp's DLL. MinGW's linker:
+  # address space layout randomisation with 64-bit entropy, no executable data,
   # and no link time stamp in the header, so that two builds of one commit give the same bytes.
   add_compile_options(-Wformat -Werror=format-security)
   add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp)

@@ -1,8 +1,11 @@
 #include "accessfile.h"
 #include "valuetext.h"
 
-// libmdb 1.0's header includes glib inside its extern "C" block; glib must come first.
+// libmdb 1.0's header includes glib inside its extern "C" block; glib must come first. The
+// Windows build of libmdb has no glib and its header brings what it needs.
+#ifndef _WIN32
 #include <glib.h>
+#endif
 #include <mdbtools.h>
 
 #include <QByteArray>
@@ -11,13 +14,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include "nativepath.h"
+#include <io.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +35,18 @@ MdbHandle *handle(void *p) { return static_cast<MdbHandle *>(p); }
 
 // Access 2016's "Large Number", which libmdb 1.0 has no name for.
 constexpr int bigIntType = 0x13;
+
+#ifdef _WIN32
+void setenv(const char *name, const char *value, int)
+{
+    ::_putenv_s(name, value);
+}
+
+void unsetenv(const char *name)
+{
+    ::_putenv_s(name, ""); // an empty value removes the variable
+}
+#endif
 
 // libmdb takes its text decoding and its search path from the environment. None of that may
 // change what the program reads, so clear it before every open.
@@ -190,6 +212,24 @@ bool catalogueCutShort(const AccessFile &file)
 
 } // namespace
 
+#ifdef _WIN32
+ReadError checkDatabasePath(const QByteArray &native)
+{
+    const std::wstring name = nativepath::wide(native);
+    struct _stat64 st;
+    if (::_wstat64(name.c_str(), &st) != 0)
+        return errno == EACCES ? ReadError::NotReadable : ReadError::FileNotFound;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR)
+        return ReadError::IsDirectory;
+    if ((st.st_mode & _S_IFMT) != _S_IFREG)
+        return ReadError::NotDatabase;
+    const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+    ::_close(fd);
+    return ReadError::None;
+}
+#else
 ReadError checkDatabasePath(const QByteArray &native)
 {
     struct stat st;
@@ -206,6 +246,7 @@ ReadError checkDatabasePath(const QByteArray &native)
     ::close(fd);
     return ReadError::None;
 }
+#endif
 
 AccessFile::~AccessFile()
 {
@@ -232,6 +273,44 @@ std::unique_ptr<AccessFile> AccessFile::adopt(void *h, bool newerFormat, ReadErr
     return file;
 }
 
+#ifdef _WIN32
+std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError *error)
+{
+    const ReadError pathError = checkDatabasePath(native);
+    if (pathError != ReadError::None) {
+        *error = pathError;
+        return nullptr;
+    }
+    // libmdb's own open takes an ANSI name, which a Japanese folder does not survive everywhere.
+    std::FILE *stream = ::_wfopen(nativepath::wide(native).c_str(), L"rb");
+    if (!stream) {
+        *error = errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+        return nullptr;
+    }
+    return openStream(stream, error);
+}
+
+std::unique_ptr<AccessFile> AccessFile::openStream(std::FILE *stream, ReadError *error)
+{
+    char head[0x18];
+    const std::size_t got = std::fread(head, 1, sizeof head, stream);
+    struct _stat64 st;
+    const qint64 size = ::_fstat64(::_fileno(stream), &st) == 0 ? qint64(st.st_size) : 0;
+    const QByteArrayView headView(head, qsizetype(got));
+    const Format format = sniff(headView);
+    ReadError e = formatError(format, headView, size);
+    if (e == ReadError::None && std::fseek(stream, 0, SEEK_SET) != 0)
+        e = ReadError::NotReadable;
+    if (e != ReadError::None) {
+        std::fclose(stream);
+        *error = e;
+        return nullptr;
+    }
+    neutraliseEnvironment();
+    // libmdb owns the stream from here, and closes it also when it refuses the file.
+    return adopt(mdb_open_stream(stream, MDB_NOFLAGS), format == Format::Ace, error);
+}
+#else
 std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError *error)
 {
     const ReadError pathError = checkDatabasePath(native);
@@ -260,10 +339,15 @@ std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError
     neutraliseEnvironment();
     return adopt(mdb_open(native.constData(), MDB_NOFLAGS), format == Format::Ace, error);
 }
+#endif
 
 std::unique_ptr<AccessFile> AccessFile::open(const QString &path, ReadError *error)
 {
+#ifdef _WIN32
+    return open(path.toUtf8(), error);
+#else
     return open(QFile::encodeName(path), error);
+#endif
 }
 
 std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size, ReadError *error)
@@ -286,8 +370,10 @@ std::unique_ptr<AccessFile> AccessFile::openBuffer(void *data, std::size_t size,
 void AccessFile::releasePages() const
 {
     // libmdb copies each page it reads out of the buffer, so nothing points into the pages let go.
+#ifndef _WIN32
     if (m_buffer)
         ::madvise(m_buffer, m_bufferSize, MADV_DONTNEED);
+#endif
 }
 
 int AccessFile::jetVersion() const

@@ -9,6 +9,7 @@
 #include "tabledata.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 
 class AccessFile
@@ -24,6 +25,10 @@ public:
     static std::unique_ptr<AccessFile> open(const QString &path, ReadError *error);
     // Opens a file held in memory; the bytes must outlive the object.
     static std::unique_ptr<AccessFile> openBuffer(void *data, std::size_t size, ReadError *error);
+#ifdef _WIN32
+    // Opens the file behind a stream opened for binary reading, at its start; takes the stream.
+    static std::unique_ptr<AccessFile> openStream(std::FILE *stream, ReadError *error);
+#endif
 
     int jetVersion() const; // 3, or 4 for Jet 4 and the Access 2007 formats built on it
     int codePage() const;

@@ -1,19 +1,12 @@
 #include "databasereader.h"
 #include "config.h"
+#include "readerchild.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <linux/close_range.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,17 +20,6 @@ DatabaseReader::Limits &defaults()
 {
     static DatabaseReader::Limits limits;
     return limits;
-}
-
-qint64 residentBytes(qint64 pid)
-{
-    if (pid <= 0)
-        return 0;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
 // Keeps only what a sanitizer build of the reader needs; libmdb reads MDBPATH and friends,
@@ -54,64 +36,9 @@ QProcessEnvironment childEnvironment()
     return env;
 }
 
-// Sets both limits, never above the hard limit the window itself runs under. The soft limit of
-// the CPU time sits a second below the hard one, so that a runaway gets SIGXCPU, which says
-// "time", rather than SIGKILL, which says "stopped from outside".
-void setLimit(int resource, rlim_t soft, rlim_t hard)
+qint64 seconds(qint64 ms)
 {
-    struct rlimit limit;
-    if (::getrlimit(resource, &limit) != 0)
-        return;
-    if (limit.rlim_max != RLIM_INFINITY) {
-        hard = std::min(hard, limit.rlim_max);
-        soft = std::min(soft, hard);
-    }
-    limit.rlim_cur = soft;
-    limit.rlim_max = hard;
-    ::setrlimit(resource, &limit);
-}
-
-// Descriptors the window holds without close-on-exec (its own, or ones it inherited) must not
-// reach the reader. Marked rather than closed: QProcess learns of a failed exec through a pipe
-// of its own that must stay open until the exec.
-void closeOnExecFromThree()
-{
-#ifdef CLOSE_RANGE_CLOEXEC
-    if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-#endif
-    struct rlimit files;
-    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-                           ? std::min<rlim_t>(files.rlim_cur, 1 << 16)
-                           : 1 << 16;
-    for (int fd = 3; rlim_t(fd) < top; ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-// What the file may cost, from the window's own look at it: the bytes it takes on disk, so that
-// a sparse file buys neither time nor memory, and never more than a Jet file can hold. stat, not
-// an open: the window must never open a FIFO or a device that sits at the path.
-qint64 budgetSize(const QByteArray &path)
-{
-    constexpr qint64 largestJetFile = qint64(2) << 30;
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_blocks <= 0)
-        return 0;
-    const qint64 blocks = qint64(st.st_blocks);
-    const qint64 onDisk = blocks > largestJetFile / 512 ? largestJetFile : blocks * 512;
-    return std::min({qint64(st.st_size), onDisk, largestJetFile});
-}
-
-rlim_t seconds(qint64 ms)
-{
-    return rlim_t(ms / 1000 + 1);
-}
-
-// Signals that someone sends (a user, a session ending, the kernel out of memory), not ones a
-// fault in the reader raises; the window's own kills are never reported.
-bool stoppedFromOutside(int signal)
-{
-    return signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT;
+    return ms / 1000 + 1;
 }
 
 // How often the child's clock and memory are looked at while it runs.
@@ -144,7 +71,7 @@ QString DatabaseReader::readerProgram()
 {
     if (!readerOverride().isEmpty())
         return readerOverride();
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/pipe-mdb-reader");
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + readerchild::programName();
     if (QFileInfo(beside).isExecutable())
         return beside;
     return QStringLiteral(PIPE_LIBEXEC_DIR "/pipe-mdb-reader");
@@ -229,7 +156,7 @@ void DatabaseReader::launch()
         return;
     }
 
-    m_fileSize = budgetSize(m_path);
+    m_fileSize = readerchild::budgetSize(m_path);
     m_residentLimit = m_limits.residentFor(m_fileSize);
     m_decoder = readerprotocol::FrameDecoder();
     m_decoder.setMaxFrameBytes(m_residentLimit);
@@ -244,28 +171,10 @@ void DatabaseReader::launch()
     // The whole run's CPU time: the window stops each step at its own deadline, and these hard
     // limits hold should the window not be there to watch.
     const qint64 tableMs = m_limits.tableMsFor(m_fileSize);
-    const rlim_t cpuSeconds = seconds(m_limits.openMs) + rlim_t(m_asked.size()) * seconds(tableMs) + 1;
-    // Address space, not resident memory: libraries and glib's arenas reserve far more than they
-    // touch (and the reader maps the file), so this only stops a runaway before it takes the
-    // machine.
-    const rlim_t addressSpace = std::max(rlim_t(2048) << 20, rlim_t(std::min<qint64>(m_residentLimit, qint64(1) << 46)) * 2);
-    child->setChildProcessModifier([cpuSeconds, addressSpace]() {
-        // Dies with the window, and keeps to its limits even if the window stops watching.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // A group of its own, so that anything it leaves behind goes with it.
-        ::setpgid(0, 0);
-        // Background work: the window and the display server come first, so that a large file
-        // never slows the window's own drawing.
-        ::setpriority(PRIO_PROCESS, 0, 10);
-        setLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
-        setLimit(RLIMIT_CORE, 0, 0);
-#ifndef PIPE_SANITIZED
-        setLimit(RLIMIT_AS, addressSpace, addressSpace);
-#else
-        Q_UNUSED(addressSpace); // the sanitizers reserve terabytes of shadow memory
-#endif
-        closeOnExecFromThree();
-    });
+    const qint64 cpuSeconds = seconds(m_limits.openMs) + qint64(m_asked.size()) * seconds(tableMs) + 1;
+    // Only a runaway's: libraries and glib's arenas reserve far more than they touch.
+    const qint64 memory = std::max(qint64(2048) << 20, std::min<qint64>(m_residentLimit, qint64(1) << 46) * 2);
+    readerchild::setLimits(child, cpuSeconds, memory);
     connect(child, &QProcess::readyReadStandardOutput, this, &DatabaseReader::readOutput);
     connect(child, &QProcess::finished, this, &DatabaseReader::childFinished);
     // Queued: QProcess may report a failed start from inside start().
@@ -278,6 +187,8 @@ void DatabaseReader::launch()
     for (int i : std::as_const(m_asked))
         arguments << m_tables[i].name;
     child->start(readerProgram(), arguments, QIODevice::ReadOnly);
+    if (child->state() != QProcess::NotRunning)
+        readerchild::started(child);
     m_watch.start();
 }
 
@@ -353,11 +264,12 @@ void DatabaseReader::childFinished(int exitCode, QProcess::ExitStatus status)
     readOutput(); // whatever it wrote before it ended
     if (!m_child || m_child->state() != QProcess::NotRunning)
         return;
-    if (status == QProcess::NormalExit && exitCode != 0 && !m_statusSeen)
+    const readerchild::End end = readerchild::howEnded(m_child, exitCode, status);
+    if (end == readerchild::End::Exited && exitCode != 0 && !m_statusSeen)
         abandonChild(ReadError::ReaderMissing, ReadError::TableDamaged); // could not run at all
-    else if (status == QProcess::CrashExit && exitCode == SIGXCPU)
-        abandonChild(ReadError::Hung, ReadError::TableHung); // its own CPU limit
-    else if (status == QProcess::CrashExit && stoppedFromOutside(exitCode))
+    else if (end == readerchild::End::OverTime)
+        abandonChild(ReadError::Hung, ReadError::TableHung);
+    else if (end == readerchild::End::Stopped)
         abandonChild(ReadError::Stopped, ReadError::TableStopped);
     else
         abandonChild(ReadError::NotDatabase, ReadError::TableDamaged);
@@ -376,7 +288,7 @@ void DatabaseReader::watch()
         return;
     if (overTime)
         abandonChild(ReadError::Hung, ReadError::TableHung);
-    else if (residentBytes(m_child->processId()) > m_residentLimit)
+    else if (readerchild::residentBytes(m_child) > m_residentLimit)
         abandonChild(ReadError::OverMemory, ReadError::TableOverMemory);
 }
 
@@ -418,9 +330,7 @@ void DatabaseReader::retire()
     // (a file on a hung network share) may take its time to die.
     child->setParent(nullptr);
     connect(child, &QProcess::finished, child, &QObject::deleteLater);
-    if (const qint64 pid = child->processId(); pid > 0)
-        ::kill(-pid_t(pid), SIGKILL); // its group: the reader and anything it started
-    child->kill();
+    readerchild::killAll(child);
 }
 
 void DatabaseReader::deliver(int entry, ReadError error, CompactTable data)

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <cstdlib>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -70,6 +76,24 @@ QString display(const QByteArray &native)
     return text;
 }
 
+#ifdef _WIN32
+// Windows names are UTF-16; the bytes are their UTF-8, whatever the ANSI code page, and turn
+// back into UTF-16 only at the system call.
+QByteArray workingDirectory()
+{
+    wchar_t *cwd = ::_wgetcwd(nullptr, 0);
+    if (!cwd)
+        return {};
+    const QByteArray native = QString::fromWCharArray(cwd).toUtf8();
+    std::free(cwd);
+    return native;
+}
+
+std::wstring wide(const QByteArray &native)
+{
+    return QString::fromUtf8(native).toStdWString();
+}
+#else
 QByteArray workingDirectory()
 {
     std::vector<char> buffer(PATH_MAX);
@@ -81,6 +105,7 @@ QByteArray workingDirectory()
         buffer.resize(buffer.size() * 2);
     }
 }
+#endif
 
 QByteArray join(const QByteArray &dir, const QByteArray &name)
 {

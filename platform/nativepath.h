@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#ifdef _WIN32
+#include <string>
+#endif
+
 namespace nativepath {
 
 // The text shown in messages: the bytes read as UTF-8, every byte that is not part of valid
@@ -19,5 +23,11 @@ QByteArray workingDirectory();
 
 // `dir`, one "/", then `name`, joined as they stand.
 QByteArray join(const QByteArray &dir, const QByteArray &name);
+
+#ifdef _WIN32
+// On Windows the bytes are the UTF-8 of the UTF-16 name; this is the name to hand to the wide
+// system calls.
+std::wstring wide(const QByteArray &native);
+#endif
 
 } // namespace nativepath

@@ -4,6 +4,7 @@
 #include "accessfile.h"
 #include "databasereader.h"
 #include "fixtures.h"
+#include "nativepath.h"
 #include "readerprotocol.h"
 #include "readerrun.h"
 
@@ -123,6 +124,9 @@ private slots:
     void collectsWithoutTheEventLoop();
     void bytePaths_data();
     void bytePaths();
+#ifdef Q_OS_WIN
+    void utf16Names();
+#endif
     void folderGone();
     void largeTableOpens();
     void hangingFileIsCutOff();
@@ -506,6 +510,27 @@ void TestReading::bytePaths()
     QCOMPARE(::unlink((odd + "/pipe.mdb").constData()), 0);
     QCOMPARE(::rmdir(odd.constData()), 0);
 }
+
+#ifdef Q_OS_WIN
+// Windows names are UTF-16 and travel as their UTF-8: a folder that the ANSI code page cannot
+// name (① is not in 1252, nor 한 in 932) must still be read, found missing and shown.
+void TestReading::utf16Names()
+{
+    WorkDir dir;
+    const QString folder = dir.path() + QStringLiteral("/配管 データ①한");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(write(folder + QStringLiteral("/pipe.mdb"), pipeTables()));
+    QVERIFY(QDir::setCurrent(folder));
+    QCOMPARE(QString::fromUtf8(nativepath::workingDirectory()), QDir::toNativeSeparators(folder));
+
+    const auto r = readAll((folder + QStringLiteral("/pipe.mdb")).toUtf8(), tableNames());
+    for (const QString &t : tableNames())
+        QCOMPARE(r->error(t), ReadError::None);
+    const QByteArray missing = (folder + QStringLiteral("/nothing.mdb")).toUtf8();
+    QCOMPARE(readAll(missing, tableNames())->error(QStringLiteral("パイプ")), ReadError::FileNotFound);
+    QVERIFY(readErrorMessage(ReadError::FileNotFound, missing, QStringLiteral("パイプ")).contains(folder));
+}
+#endif
 
 void TestReading::folderGone()
 {

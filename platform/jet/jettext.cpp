@@ -1,12 +1,89 @@
 #include "jettext.h"
 
 #include <algorithm>
-#include <iconv.h>
 #include <map>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
 namespace jet {
 namespace {
+
+#ifdef _WIN32
+// The system's own code pages: the ones Access itself wrote with. No best fit either way: a
+// character the code page lacks is an error, never a look-alike.
+class CodePage
+{
+public:
+    explicit CodePage(int codePage) : m_codePage(UINT(codePage)), m_known(codePage == 932 || codePage == 1252) {}
+
+    static CodePage &get(int codePage)
+    {
+        thread_local std::map<int, std::unique_ptr<CodePage>> all;
+        std::unique_ptr<CodePage> &cp = all[codePage];
+        if (!cp)
+            cp = std::make_unique<CodePage>(codePage);
+        return *cp;
+    }
+
+    bool encode(const QString &text, QByteArray *out)
+    {
+        if (!m_known)
+            return false;
+        const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+        const int length = int(text.size());
+        if (length == 0) {
+            out->clear();
+            return true;
+        }
+        BOOL defaulted = FALSE;
+        const int n = ::WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, &defaulted);
+        if (n <= 0 || defaulted)
+            return false;
+        out->resize(n);
+        ::WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, wide, length, out->data(), n, nullptr, &defaulted);
+        return !defaulted;
+    }
+
+    // -1, or the offset of the first byte that does not decode.
+    qsizetype decode(const QByteArray &bytes, QString *out)
+    {
+        if (!m_known)
+            return 0;
+        if (bytes.isEmpty()) {
+            *out = QString();
+            return -1;
+        }
+        if (const int n = toWide(bytes.constData(), int(bytes.size()), nullptr, 0); n > 0) {
+            QString text(n, Qt::Uninitialized);
+            toWide(bytes.constData(), int(bytes.size()), reinterpret_cast<wchar_t *>(text.data()), n);
+            *out = text;
+            return -1;
+        }
+        // The system does not say where: one character at a time finds it.
+        for (qsizetype i = 0; i < bytes.size();) {
+            const int step = ::IsDBCSLeadByteEx(m_codePage, BYTE(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+            if (toWide(bytes.constData() + i, step, nullptr, 0) <= 0)
+                return i;
+            i += step;
+        }
+        return std::max<qsizetype>(0, bytes.size() - 1);
+    }
+
+private:
+    int toWide(const char *bytes, int size, wchar_t *out, int room) const
+    {
+        return ::MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, bytes, size, out, room);
+    }
+
+    UINT m_codePage;
+    bool m_known;
+};
+#else
 
 // iconv descriptors are costly to open and the writer converts every cell: keep one pair per
 // code page and thread.
@@ -69,6 +146,7 @@ private:
     iconv_t m_encoder;
     iconv_t m_decoder;
 };
+#endif
 
 bool isAscii(const QString &text)
 {

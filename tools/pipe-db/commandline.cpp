@@ -6,6 +6,11 @@
 
 #include <QSet>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace pipedb {
 namespace {
 
@@ -69,11 +74,27 @@ types.csv:
   2  コマンド行が正しくありません
 )";
 
+void writeText(std::FILE *stream, const QByteArray &utf8)
+{
+#ifdef _WIN32
+    // A console shows its own code page's bytes; it takes UTF-16 whatever that is. Pipes and
+    // files get UTF-8, as on Linux.
+    const HANDLE handle = HANDLE(::_get_osfhandle(::_fileno(stream)));
+    if (DWORD mode; handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const QString text = QString::fromUtf8(utf8);
+        DWORD written = 0;
+        ::WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stream);
+    std::fflush(stream);
+}
+
 void writeLine(std::FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    writeText(stream, text.toUtf8() + '\n');
 }
 
 struct CommandLine {
@@ -170,8 +191,7 @@ int run(const QList<QByteArray> &arguments, std::FILE *out, std::FILE *err)
     const qsizetype end = arguments.indexOf("--");
     const QList<QByteArray> options = end < 0 ? arguments : arguments.first(end);
     if (options.contains("--help") || options.contains("-h")) {
-        std::fputs(help, out);
-        std::fflush(out);
+        writeText(out, QByteArray(help));
         return 0;
     }
     if (options.contains("--version")) {

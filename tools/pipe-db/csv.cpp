@@ -5,7 +5,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include "nativepath.h"
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace csv {
 namespace {
@@ -76,13 +83,71 @@ void countUtf8(const QByteArray &data, qsizetype from, qsizetype *multiByte, qsi
     }
 }
 
+#ifdef _WIN32
+int openForReading(const QByteArray &path)
+{
+    return ::_wopen(nativepath::wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void closeFile(int fd)
+{
+    ::_close(fd);
+}
+
+// Each descriptor has one reader, so a seek and a read stand in for pread.
+int readAtOnce(int fd, char *data, qint64 size, qint64 offset)
+{
+    if (::_lseeki64(fd, offset, SEEK_SET) < 0)
+        return -1;
+    return ::_read(fd, data, unsigned(std::min<qint64>(size, 1 << 30)));
+}
+
+// What tells that a file is still the one scanned: a rewrite changes at least its time of change.
+QByteArray fileStamp(int fd)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(HANDLE(::_get_osfhandle(fd)), &info))
+        return {};
+    const auto join = [](DWORD high, DWORD low) { return QByteArray::number((quint64(high) << 32) | low); };
+    return QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':' + join(info.nFileIndexHigh, info.nFileIndexLow)
+           + ':' + join(info.nFileSizeHigh, info.nFileSizeLow) + ':'
+           + join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+}
+#else
+int openForReading(const QByteArray &path)
+{
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+void closeFile(int fd)
+{
+    ::close(fd);
+}
+
+ssize_t readAtOnce(int fd, char *data, qint64 size, qint64 offset)
+{
+    return ::pread(fd, data, size_t(size), off_t(offset));
+}
+
+// What tells that a file is still the one scanned: a rewrite changes at least its time of change.
+QByteArray fileStamp(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+           + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+#endif
+
 // Reads up to `size` bytes at `offset`; false with errno set on a read error.
 bool readAt(int fd, qint64 offset, qint64 size, QByteArray *out)
 {
     out->resize(size);
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, out->data() + done, size_t(size - done), off_t(offset + done));
+        const auto n = readAtOnce(fd, out->data() + done, size - done, offset + done);
         if (n == 0)
             break;
         if (n < 0) {
@@ -96,17 +161,6 @@ bool readAt(int fd, qint64 offset, qint64 size, QByteArray *out)
     return true;
 }
 
-// What tells that a file is still the one scanned: a rewrite changes at least its time of change.
-QByteArray fileStamp(int fd)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
-           + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
-           + QByteArray::number(qint64(st.st_ctim.tv_nsec));
-}
-
 } // namespace
 
 bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *error)
@@ -114,7 +168,7 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
     error->clear();
     *out = Pieces();
     out->path = path;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(path);
     if (fd < 0) {
         *error = files::errorText(errno);
         return false;
@@ -139,7 +193,7 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
     for (qint64 offset = 0;; offset += block.size()) {
         if (!readAt(fd, offset, 1 << 20, &block)) {
             *error = files::errorText(errno);
-            ::close(fd);
+            closeFile(fd);
             return false;
         }
         if (block.isEmpty())
@@ -165,7 +219,7 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
                 endPiece(cut);
         }
     }
-    ::close(fd);
+    closeFile(fd);
     if (!pending.isEmpty())
         endPiece(pendingAt + pending.size());
     if (bad == 0) {
@@ -181,14 +235,14 @@ bool scanPieces(const QByteArray &path, qint64 pieceSize, Pieces *out, QString *
 
 PieceReader::PieceReader(std::shared_ptr<const Pieces> pieces) : m_pieces(std::move(pieces))
 {
-    m_fd = ::open(m_pieces->path.constData(), O_RDONLY | O_CLOEXEC);
+    m_fd = openForReading(m_pieces->path);
     m_failed = m_fd < 0 || fileStamp(m_fd) != m_pieces->stamp;
 }
 
 PieceReader::~PieceReader()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        closeFile(m_fd);
 }
 
 bool PieceReader::load()

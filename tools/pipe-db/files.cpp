@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace files {
+
+#ifndef _WIN32
 namespace {
 
 bool writeFully(int fd, const QByteArray &data)
@@ -40,6 +45,7 @@ mode_t modeFor(const QByteArray &path)
 }
 
 } // namespace
+#endif
 
 QString errorText(int errnum)
 {
@@ -55,8 +61,10 @@ QString errorText(int errnum)
         return QStringLiteral("フォルダーです");
     case ENOSPC:
         return QStringLiteral("ディスクに空きがありません");
+#ifdef EDQUOT
     case EDQUOT:
         return QStringLiteral("ディスク使用量の上限に達しました");
+#endif
     case EROFS:
         return QStringLiteral("読み取り専用のファイル システムです");
     case ENAMETOOLONG:
@@ -68,6 +76,14 @@ QString errorText(int errnum)
     }
 }
 
+QByteArray join(const QByteArray &dir, const QByteArray &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+#ifndef _WIN32
 bool isDirectory(const QByteArray &path)
 {
     struct stat st;
@@ -78,13 +94,6 @@ bool exists(const QByteArray &path)
 {
     struct stat st;
     return ::lstat(path.constData(), &st) == 0;
-}
-
-QByteArray join(const QByteArray &dir, const QByteArray &name)
-{
-    if (dir.isEmpty())
-        return name;
-    return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
 bool list(const QByteArray &dir, QList<QByteArray> *names, QString *error)
@@ -129,6 +138,11 @@ bool read(const QByteArray &path, QByteArray *data, QString *error)
     }
     ::close(fd);
     return true;
+}
+
+bool removeEmptyFolder(const QByteArray &dir)
+{
+    return ::rmdir(dir.constData()) == 0;
 }
 
 bool makePath(const QByteArray &dir, QString *error)
@@ -271,5 +285,6 @@ bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
     }
     return true;
 }
+#endif
 
 } // namespace files

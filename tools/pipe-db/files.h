@@ -18,6 +18,7 @@ bool list(const QByteArray &dir, QList<QByteArray> *names, QString *error);
 bool read(const QByteArray &path, QByteArray *data, QString *error);
 // Creates the folder and any missing parents.
 bool makePath(const QByteArray &dir, QString *error);
+bool removeEmptyFolder(const QByteArray &dir);
 
 struct Output {
     QByteArray path;

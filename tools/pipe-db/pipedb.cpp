@@ -14,10 +14,14 @@
 #include <QStringDecoder>
 
 #include <functional>
-#include <iconv.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace pipedb {
 namespace {
@@ -125,6 +129,29 @@ TypeSpec inferredType(const QString &table, const QString &column, qsizetype num
     return {jet::ColumnType::Text, jet::maxTextLength};
 }
 
+#ifdef _WIN32
+// `data` in one of the encodings tried below, or a null string when it is not that encoding.
+QString decodedAs(const char *encoding, const QByteArray &data)
+{
+    if (qstrcmp(encoding, "UTF-16") == 0) {
+        // As glibc's iconv reads it: little-endian unless a byte order mark says otherwise.
+        const bool big = data.startsWith("\xFE\xFF");
+        QStringDecoder decoder(big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+        QString text = decoder.decode(data);
+        return decoder.hasError() ? QString() : text;
+    }
+    const UINT codePage = qstrcmp(encoding, "UTF-8") == 0 ? CP_UTF8 : qstrcmp(encoding, "CP932") == 0 ? 932 : 20932;
+    if (data.isEmpty())
+        return QStringLiteral("");
+    const int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, data.constData(), int(data.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    QString text(n, Qt::Uninitialized);
+    ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, data.constData(), int(data.size()),
+                          reinterpret_cast<wchar_t *>(text.data()), n);
+    return text;
+}
+#else
 // `data` in an encoding iconv knows, or a null string when it is not that encoding.
 QString decodedAs(const char *encoding, const QByteArray &data)
 {
@@ -143,6 +170,7 @@ QString decodedAs(const char *encoding, const QByteArray &data)
     out.truncate(out.size() - qsizetype(outLeft));
     return QString::fromUtf8(out);
 }
+#endif
 
 // When the header would name more of the expected columns in another encoding: that encoding's
 // name, and the first names it gives. A file read in the wrong encoding is one mistake, to be
@@ -873,7 +901,7 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
     // Nothing written means no folder either, when this run made it.
     const auto giveUp = [&] {
         if (created)
-            ::rmdir(dir.constData());
+            files::removeEmptyFolder(dir);
         return false;
     };
 
