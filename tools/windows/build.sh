@@ -120,7 +120,6 @@ echo "$build/$name.zip: $(du -k "$build/$name.zip" | cut -f1) KiB"
 # --- the tests under wine ----------------------------------------------------------------------
 # They run from the build's own folder of programs.
 runtime_into "$build/bin"
-cp "$qt/plugins/platforms/qoffscreen.dll" "$build/bin/platforms/"
 cp "$qt/bin/Qt6Test.dll" "$build/bin/"
 cd "$build"
 "$root/tests/windows/with-wine.sh" ctest --output-on-failure -j1 --timeout 300
