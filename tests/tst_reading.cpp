@@ -18,6 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// What only a POSIX system has: byte names, FIFOs, permissions that bind, and the misbehaving
+// readers, which are shell scripts. Windows has its own case (UTF-16 names) and the same reader.
+#ifdef Q_OS_WIN
+#define POSIX_ONLY(why) QSKIP(why)
+#else
+#define POSIX_ONLY(why) ((void)0)
+#endif
+
 using namespace fixtures;
 
 namespace {
@@ -292,8 +300,11 @@ void TestReading::failures()
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("unreadable")) {
+        POSIX_ONLY("a file's permissions do not bind its owner on Windows");
+#ifndef Q_OS_WIN
         if (::geteuid() == 0)
             QSKIP("permissions do not bind root");
+#endif
         QVERIFY(writeBytes(path, "x"));
         QFile::setPermissions(path, QFileDevice::Permissions());
     } else if (kind == QLatin1String("empty")) {
@@ -308,7 +319,10 @@ void TestReading::failures()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(4096));
     } else if (kind == QLatin1String("fifo")) {
+        POSIX_ONLY("no FIFOs on Windows");
+#ifndef Q_OS_WIN
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     }
     const auto r = readAll(path, tableNames(), shortLimits());
     for (const QString &t : tableNames()) {
@@ -491,7 +505,10 @@ void TestReading::bytePaths()
     WorkDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
     const QByteArray odd = base + '/' + folder;
+    POSIX_ONLY("Windows names are UTF-16 (utf16Names)");
+#ifndef Q_OS_WIN
     QCOMPARE(::mkdir(odd.constData(), 0700), 0);
+#endif
     // Written under a plain name and moved by bytes: no text form of the odd name is needed.
     QVERIFY(write(dir.file(QStringLiteral("plain.mdb")), pipeTables()));
     QCOMPARE(::rename(QFile::encodeName(dir.file(QStringLiteral("plain.mdb"))).constData(), (odd + "/pipe.mdb").constData()), 0);
@@ -638,6 +655,7 @@ void TestReading::guardedReader_data()
 
 void TestReading::guardedReader()
 {
+    POSIX_ONLY("the misbehaving readers are shell scripts");
     QFETCH(QString, table);
     QFETCH(QString, then);
     QFETCH(int, error);
@@ -685,6 +703,7 @@ void TestReading::budgetIsTheWindowsOwn_data()
 
 void TestReading::budgetIsTheWindowsOwn()
 {
+    POSIX_ONLY("the misbehaving readers are shell scripts");
     QFETCH(QString, table);
     QFETCH(QString, then);
     QFETCH(qint64, sparseSize);
@@ -709,6 +728,7 @@ void TestReading::budgetIsTheWindowsOwn()
 
 void TestReading::stoppedFromOutside()
 {
+    POSIX_ONLY("the misbehaving readers are shell scripts");
     // Killed by someone else while it reads: that is what the message says, not a damaged file;
     // the tables after it are read by a new reader.
     WorkDir dir;
@@ -724,6 +744,7 @@ void TestReading::stoppedFromOutside()
 
 void TestReading::childKeepsNothingOfTheWindow()
 {
+    POSIX_ONLY("the misbehaving readers are shell scripts");
     // A descriptor the window holds without close-on-exec does not reach the reader, and what
     // a hung reader started goes with it when it is stopped.
     WorkDir dir;

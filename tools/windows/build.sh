@@ -123,4 +123,5 @@ runtime_into "$build/bin"
 cp "$qt/bin/Qt6Test.dll" "$build/bin/"
 cd "$build"
 "$root/tests/windows/with-wine.sh" ctest --output-on-failure -j1 --timeout 300
+"$root/tests/windows/with-wine.sh" "$root/tests/windows/pipedb.sh" "$build/bin" "$root/build-win-host" "$root"
 "$root/tests/windows/with-wine.sh" "$root/tests/windows/smoke.sh" "$build/$name.zip" "$root/build-win-host"
