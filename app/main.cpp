@@ -5,6 +5,7 @@
 #include "config.h"
 #include "console.h"
 #include "form1.h"
+#include "nativepath.h"
 #include "termination.h"
 #include "windowcalls.h"
 
@@ -36,10 +37,7 @@ void hintAtSample()
 
 int main(int argc, char *argv[])
 {
-    QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QByteArray(argv[i]);
-    const CommandLine command = CommandLine::parse(arguments);
+    const CommandLine command = CommandLine::parse(nativepath::arguments(argc, argv).mid(1));
     switch (command.action) {
     case CommandLine::Help:
         console::write(stdout, CommandLine::helpText());

@@ -3,6 +3,7 @@
 #include "copying.h"
 #include "form2.h"
 #include "keyboard.h"
+#include "nativepath.h"
 #include "tablenavigator.h"
 
 #include <QAction>
@@ -358,7 +359,7 @@ SheetPrintHeading TableWindow::printHeading() const
     if (sheetCount() > 1)
         title += QLatin1Char(' ') + m_tabs->tabText(currentSheet());
     return {title + QStringLiteral(" 一覧表"), Form2::standards(),
-            QFileInfo(QFile::decodeName(m_databaseFile)).fileName(), QDate::currentDate()};
+            QFileInfo(nativepath::display(m_databaseFile)).fileName(), QDate::currentDate()};
 }
 
 int TableWindow::writePdf(const QString &path) const

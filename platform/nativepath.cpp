@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <direct.h>
 #include <cstdlib>
+#include <windows.h>
+#include <shellapi.h>
 #else
 #include <unistd.h>
 #endif
@@ -93,7 +95,29 @@ std::wstring wide(const QByteArray &native)
 {
     return QString::fromUtf8(native).toStdWString();
 }
+
+// argv is in the ANSI code page, which cannot hold every name.
+QList<QByteArray> arguments(int, char **)
+{
+    QList<QByteArray> out;
+    int count = 0;
+    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+        return out;
+    for (int i = 0; i < count; ++i)
+        out << QString::fromWCharArray(wide[i]).toUtf8();
+    ::LocalFree(wide);
+    return out;
+}
 #else
+QList<QByteArray> arguments(int argc, char **argv)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < argc; ++i)
+        out << QByteArray(argv[i]);
+    return out;
+}
+
 QByteArray workingDirectory()
 {
     std::vector<char> buffer(PATH_MAX);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #ifdef _WIN32
@@ -20,6 +21,10 @@ QString display(const QByteArray &native);
 // The process's working directory as the system names it; empty when it no longer exists (or
 // cannot be named at all).
 QByteArray workingDirectory();
+
+// The program's arguments, its name first, as the system names them: argv's bytes, or on Windows
+// the UTF-8 of the UTF-16 command line.
+QList<QByteArray> arguments(int argc, char **argv);
 
 // `dir`, one "/", then `name`, joined as they stand.
 QByteArray join(const QByteArray &dir, const QByteArray &name);

@@ -1,4 +1,4 @@
-// What pipe-mdb-reader needs of the system it runs on: its arguments, its standard output, and
+// What pipe-mdb-reader needs of the system it runs on: its standard output, and
 // the file it reads, opened while files can still be opened.
 #pragma once
 
@@ -13,10 +13,6 @@ namespace readerfile {
 
 // Before anything else: the answer goes out byte for byte, and a fault never waits on a dialog.
 void prepareProcess();
-
-// The arguments as argv holds them, the program's name first; UTF-8 where the system's names are
-// UTF-16.
-QList<QByteArray> arguments(int argc, char **argv);
 
 // Writes all of it to standard output; false when the window has stopped listening.
 bool writeOut(const char *data, qsizetype size);

@@ -11,14 +11,6 @@ namespace readerfile {
 
 void prepareProcess() {}
 
-QList<QByteArray> arguments(int argc, char **argv)
-{
-    QList<QByteArray> out;
-    for (int i = 0; i < argc; ++i)
-        out << QByteArray(argv[i]);
-    return out;
-}
-
 bool writeOut(const char *data, qsizetype size)
 {
     while (size > 0) {

@@ -24,20 +24,6 @@ void prepareProcess()
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
-// main's argv is in the ANSI code page, which cannot hold every table name.
-QList<QByteArray> arguments(int, char **)
-{
-    QList<QByteArray> out;
-    int count = 0;
-    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (!wide)
-        return out;
-    for (int i = 0; i < count; ++i)
-        out << QString::fromWCharArray(wide[i]).toUtf8();
-    ::LocalFree(wide);
-    return out;
-}
-
 bool writeOut(const char *data, qsizetype size)
 {
     while (size > 0) {

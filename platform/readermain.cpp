@@ -10,6 +10,7 @@
 #include "accessfile.h"
 #include "confinement.h"
 #include "readerfile.h"
+#include "nativepath.h"
 #include "readerprotocol.h"
 
 #include <QByteArray>
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const QList<QByteArray> arguments = readerfile::arguments(argc, argv);
+    const QList<QByteArray> arguments = nativepath::arguments(argc, argv);
     const QByteArray path = readerprotocol::decodePath(arguments.value(arg++));
     readerfile::File input;
     ReadError error = input.open(path);

@@ -578,7 +578,12 @@ void TestJetWriter::rejectsBadInput_data()
     QTest::newRow("jet3 not in code page 932") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("한국"); }) << "コードページ 932 にない文字";
     QTest::newRow("jet3 name not in code page 1252") << Version::Jet3 << 1252 << with([](jet::Table &t) { t.name = QStringLiteral("表"); }) << "コードページ 1252";
     QTest::newRow("jet3 unsupported code page") << Version::Jet3 << 437 << with([](jet::Table &) {}) << "コードページ 437";
+#ifdef Q_OS_WIN
+    // Windows' code page 932 has no yen sign at all, where glibc's writes the backslash's byte.
+    QTest::newRow("jet3 yen sign, not in code page 932") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("¥100"); }) << "U+00A5";
+#else
     QTest::newRow("jet3 yen sign, read back as backslash") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("¥100"); }) << "「\\」（U+005C）として読み戻されます";
+#endif
     QTest::newRow("jet3 wave dash, read back as full-width tilde") << Version::Jet3 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("〜"); }) << "U+301C";
     QTest::newRow("jet3 name with a yen sign") << Version::Jet3 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("価格¥"); }) << "U+00A5";
     QTest::newRow("byte out of range") << Version::Jet4 << 932 << with([](jet::Table &t) {
