@@ -24,7 +24,7 @@ same() { # what, linux file, windows file
 
 folder="$work/配管 データ①"
 mkdir -p "$folder"
-cp "$win/pipe.mdb" "$folder/" 2>/dev/null || cp "$host/pipe.mdb" "$folder/"
+cp "$(dirname "$win")/pipe.mdb" "$folder/"
 (cd "$folder" && "$linux" export pipe.mdb -o linux-csv >"$work/l.out" 2>"$work/l.err"; echo "exit $?" >>"$work/l.err")
 (cd "$folder" && wine "$win/pipe-db.exe" export pipe.mdb -o windows-csv >"$work/w.out" 2>"$work/w.err"; echo "exit $?" >>"$work/w.err")
 if diff -r "$folder/linux-csv" "$folder/windows-csv" >/dev/null && [ -n "$(ls "$folder/linux-csv")" ]; then

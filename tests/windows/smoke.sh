@@ -40,7 +40,9 @@ drive() {
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     keys Right
   done
-  xdotool windowclose "$window" 2>/dev/null || keys alt+F4
+  # Closed through its frame, as a user closes it: that stores its place.
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  keys alt+F4
   for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
@@ -57,7 +59,8 @@ if ! diff -u "$work/linux.txt" "$work/windows.txt"; then
   echo "FAIL: the Windows program copied other values than the Linux program" >&2
   exit 1
 fi
-echo "the four pages copied alike: $(wc -l <"$work/windows.txt") lines"
+echo "the four pages copied alike: $(wc -l <"$work/windows.txt") lines, beginning"
+head -n 4 "$work/windows.txt"
 
 # Where it stood when it was closed, under the current user.
 reg=$(wine reg query 'HKCU\Software\VB and VBA Program Settings\Pipe\Form1_StrtUp' 2>/dev/null | tr -d '\r')

@@ -68,10 +68,11 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 # --- the build machine's own tools: pipe-db for the sample file, svg2picture for the drawings,
-# and the Linux program that the Windows one is compared with ---------------------------------
-host="$root/build-win-host"
-cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-  "${launcher[@]}" >/dev/null
+# and the Linux program that the Windows one is compared with. The test suite's build serves
+# (tools/test.sh makes it, and CI runs that first); it is configured as there when missing.
+host="$root/build-test"
+[ -f "$host/CMakeCache.txt" ] ||
+  cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
 cmake --build "$host" -j"$jobs" --target pipe-db pipe-handbook pipe-mdb-reader
 cmake -S "$root/tools/svg2picture" -B "$host/svg2picture" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build "$host/svg2picture" -j"$jobs"
@@ -123,5 +124,5 @@ runtime_into "$build/bin"
 cp "$qt/bin/Qt6Test.dll" "$build/bin/"
 cd "$build"
 "$root/tests/windows/with-wine.sh" ctest --output-on-failure -j1 --timeout 300
-"$root/tests/windows/with-wine.sh" "$root/tests/windows/pipedb.sh" "$build/bin" "$root/build-win-host" "$root"
-"$root/tests/windows/with-wine.sh" "$root/tests/windows/smoke.sh" "$build/$name.zip" "$root/build-win-host"
+"$root/tests/windows/with-wine.sh" "$root/tests/windows/pipedb.sh" "$build/bin" "$host" "$root"
+"$root/tests/windows/with-wine.sh" "$root/tests/windows/smoke.sh" "$build/$name.zip" "$host"
