@@ -73,9 +73,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 host="$root/build-test"
 [ -f "$host/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
-cmake --build "$host" -j"$jobs" --target pipe-db pipe-handbook pipe-mdb-reader
-cmake -S "$root/tools/svg2picture" -B "$host/svg2picture" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build "$host/svg2picture" -j"$jobs"
+cmake --build "$host" -j"$jobs" --target pipe-db pipe-handbook pipe-mdb-reader svg2picture
 
 # --- the Windows build ---------------------------------------------------------------------------
 build="$root/build-win"
@@ -83,7 +81,7 @@ PKG_CONFIG_LIBDIR="$mdb/lib/pkgconfig" PKG_CONFIG_PATH="" \
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$qt;$mdb" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DPIPE_HOST_PIPE_DB="$host/bin/pipe-db" -DPIPE_SVG2PICTURE="$host/svg2picture/svg2picture" \
+  -DPIPE_HOST_PIPE_DB="$host/bin/pipe-db" -DPIPE_SVG2PICTURE="$host/bin/svg2picture" \
   -DPIPE_WINDOWS_QT="$qt" "${launcher[@]}" >/dev/null
 PKG_CONFIG_LIBDIR="$mdb/lib/pkgconfig" PKG_CONFIG_PATH="" cmake --build "$build" -j"$jobs"
 
