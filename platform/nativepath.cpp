@@ -75,6 +75,10 @@ QString display(const QByteArray &native)
         text += QString::fromUtf8(reinterpret_cast<const char *>(p), len);
         p += len;
     }
+#ifdef _WIN32
+    // Names are joined with '/' inside the program; a Windows user reads them with '\'.
+    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+#endif
     return text;
 }
 

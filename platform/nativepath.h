@@ -15,7 +15,8 @@ namespace nativepath {
 
 // The text shown in messages: the bytes read as UTF-8, every byte that is not part of valid
 // UTF-8 written as \xHH so that the name stays recognisable instead of turning into U+FFFD, and
-// so is every byte of a control character, so that a message stays one line.
+// so is every byte of a control character, so that a message stays one line. On Windows the
+// folders are separated by '\\'.
 QString display(const QByteArray &native);
 
 // The process's working directory as the system names it; empty when it no longer exists (or

@@ -545,7 +545,8 @@ void TestReading::utf16Names()
         QCOMPARE(r->error(t), ReadError::None);
     const QByteArray missing = (folder + QStringLiteral("/nothing.mdb")).toUtf8();
     QCOMPARE(readAll(missing, tableNames())->error(QStringLiteral("パイプ")), ReadError::FileNotFound);
-    QVERIFY(readErrorMessage(ReadError::FileNotFound, missing, QStringLiteral("パイプ")).contains(folder));
+    const QString message = readErrorMessage(ReadError::FileNotFound, missing, QStringLiteral("パイプ"));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(folder + QStringLiteral("/nothing.mdb"))), qPrintable(message));
 }
 #endif
 

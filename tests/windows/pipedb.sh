@@ -2,7 +2,8 @@
 # pipe-db.exe under wine against the Linux pipe-db, byte for byte: the CSV it exports from the
 # sample (from a folder with a Japanese name that the ANSI code page cannot hold), the messages,
 # the Jet 4 and Jet 3 files it builds from the JIS tables, what it says of the damaged Access files
-# and CSV files of the regression corpus, and its exit codes.
+# and CSV files of the regression corpus, and its exit codes. Paths in the messages are compared
+# with the folders separated alike (Windows shows '\').
 #   pipedb.sh WINDOWS_BIN HOST_BUILD SOURCE   (under with-wine.sh)
 set -uo pipefail
 win=$1
@@ -32,7 +33,8 @@ if diff -r "$folder/linux-csv" "$folder/windows-csv" >/dev/null && [ -n "$(ls "$
 else
   echo "FAIL: the exported CSV differs"; diff -r "$folder/linux-csv" "$folder/windows-csv" | head -20; failed=1
 fi
-sed 's/windows-csv/linux-csv/g' "$work/w.err" >"$work/w.err2"
+slashes() { sed 's|\\|/|g'; }
+sed 's/windows-csv/linux-csv/g' "$work/w.err" | slashes >"$work/w.err2"
 same "export messages" "$work/l.err" "$work/w.err2"
 
 for jet in "" --jet3; do
@@ -47,7 +49,7 @@ done
 done) >"$work/l-bad.txt"
 (cd "$src/fuzz/regressions" && for f in mdb/*; do
   wine "$win/pipe-db.exe" export "$f" -o "$work/x" 2>&1; echo "exit $?"; rm -rf "$work/x"
-done) >"$work/w-bad.txt"
+done) | slashes >"$work/w-bad.txt"
 same "export of the damaged Access files ($(ls "$src/fuzz/regressions/mdb" | wc -l))" "$work/l-bad.txt" "$work/w-bad.txt"
 
 # Each CSV of the corpus as the pipe table of a folder of its own.
@@ -57,6 +59,6 @@ for f in "$src"/fuzz/regressions/csv/*.csv; do
   cp "$f" "$d/パイプ.csv"
 done
 (cd "$work/csv" && for d in *; do "$linux" check "$d" 2>&1; echo "exit $?"; done) >"$work/l-csv.txt"
-(cd "$work/csv" && for d in *; do wine "$win/pipe-db.exe" check "$d" 2>&1; echo "exit $?"; done) >"$work/w-csv.txt"
+(cd "$work/csv" && for d in *; do wine "$win/pipe-db.exe" check "$d" 2>&1; echo "exit $?"; done) | slashes >"$work/w-csv.txt"
 same "check of the CSV corpus ($(ls "$work/csv" | wc -l))" "$work/l-csv.txt" "$work/w-csv.txt"
 exit $failed
