@@ -329,7 +329,7 @@ void TestReading::failures()
         QCOMPARE(int(r->error(t)), error);
         QCOMPARE(r->table(t).rowCount(), 0);
     }
-    QVERIFY(readErrorMessage(ReadError(error), QFile::encodeName(path), tableNames().first()).contains(path));
+    QVERIFY(readErrorMessage(ReadError(error), QFile::encodeName(path), tableNames().first()).contains(QDir::toNativeSeparators(path)));
 }
 
 void TestReading::formats_data()
