@@ -1,8 +1,9 @@
 #!/bin/bash
 # The zipped Windows program, started as a user starts it: unpacked into a folder with a
 # Japanese name, run there on the sample pipe.mdb beside it. It is driven by keys through the
-# X server that wine draws on (each page: the size, two steps on, the whole table through the
-# table window), and what it copies must be what the Linux program copies for the same keys.
+# X server that wine draws on (always on top on and off; each page: the size, two steps on, the
+# whole table through the table window), and what it does and copies must be what the Linux
+# program does and copies for the same keys.
 # Then its place must be in the registry, where Windows programs of its kind keep it.
 #   smoke.sh ZIP HOST_BUILD   (under with-wine.sh; HOST_BUILD has the Linux bin/pipe-handbook)
 set -euo pipefail
@@ -29,6 +30,11 @@ drive() {
   [ -n "$window" ] || { echo "no window" >&2; cat "$work/program.log" >&2; kill $pid; return 1; }
   sleep 2 # the tables arrive from the reader child
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  # Always on top, as the window manager sees it.
+  for key in F4 F5; do
+    keys "$key"
+    echo "$key: $(xprop -id "$window" _NET_WM_STATE | grep -c _NET_WM_STATE_ABOVE) above"
+  done
   for page in 1 2 3 4; do
     echo "== page $page"
     keys ctrl+c; clip
@@ -54,7 +60,8 @@ cp "$program_dir/pipe.mdb" "$work/linux/"
 (cd "$work/linux" && export HOME="$work/linux" QT_QPA_PLATFORM=xcb && drive "$host/bin/pipe-handbook") >"$work/linux.txt"
 (cd "$program_dir" && drive wine ./pipe-handbook.exe) >"$work/windows.txt"
 
-grep -q '60.5' "$work/linux.txt" || { echo "the Linux reference copied no pipe values:" >&2; cat "$work/linux.txt" >&2; exit 1; }
+grep -q '60.5' "$work/linux.txt" && grep -q 'F4: 1 above' "$work/linux.txt" && grep -q 'F5: 0 above' "$work/linux.txt" ||
+  { echo "the Linux reference did not copy pipe values or stay on top:" >&2; cat "$work/linux.txt" >&2; exit 1; }
 if ! diff -u "$work/linux.txt" "$work/windows.txt"; then
   echo "FAIL: the Windows program copied other values than the Linux program" >&2
   exit 1

@@ -6,5 +6,5 @@ windows_packages=(
   wine wine64
   ninja-build dpkg-dev xz-utils zip unzip
   autoconf automake libtool gettext pkgconf patch make
-  xvfb xauth openbox xdotool xclip
+  xvfb xauth openbox xdotool xclip x11-utils
 )
