@@ -17,18 +17,24 @@ unzip -q "$zip" -d "$folder"
 program_dir=$(ls -d "$folder"/pipe-handbook-*-win64)
 
 clip() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; echo; }
-keys() { xdotool key --clearmodifiers --delay 120 "$@"; sleep 0.6; }
+keys() { xdotool key --clearmodifiers --delay 120 "$@"; sleep 0.8; }
+# The first visible window whose title matches, once there is one; nothing after 30 s.
+find_window() {
+  local found=""
+  for _ in $(seq 150); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [ -n "$found" ] && break
+    sleep 0.2
+  done
+  echo "$found"
+}
 
 # Drives the program that "$@" starts and writes what it copied to standard output.
 drive() {
   "$@" >"$work/program.log" 2>&1 &
-  local pid=$! window=""
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name 'Tesmilo' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-    sleep 0.2
-  done
+  local pid=$! window table
+  window=$(find_window 'Tesmilo')
   [ -n "$window" ] || { echo "no window" >&2; cat "$work/program.log" >&2; kill $pid; return 1; }
-  sleep 2 # the tables arrive from the reader child
+  sleep 3 # the tables arrive from the reader child
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
   # Always on top, as the window manager sees it.
   for key in F4 F5; do
@@ -40,9 +46,13 @@ drive() {
     keys ctrl+c; clip
     keys Next Next ctrl+c; clip
     keys shift+Next ctrl+shift+c; clip
-    keys ctrl+t; sleep 1
+    keys ctrl+t
+    table=$(find_window '一覧表')
+    [ -n "$table" ] || { echo "no table window" >&2; kill $pid; return 1; }
+    xdotool windowactivate --sync "$table" 2>/dev/null || true
     keys ctrl+a ctrl+c; clip
     keys Escape
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '一覧表' >/dev/null 2>&1 || break; sleep 0.2; done
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     keys Right
   done
