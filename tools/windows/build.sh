@@ -76,13 +76,14 @@ host="$root/build-test"
 cmake --build "$host" -j"$jobs" --target pipe-db pipe-handbook pipe-mdb-reader svg2picture
 
 # --- the Windows build ---------------------------------------------------------------------------
+# Stripped by the linker: strip would stamp the time into each program's header.
 build="$root/build-win"
 PKG_CONFIG_LIBDIR="$mdb/lib/pkgconfig" PKG_CONFIG_PATH="" \
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$qt;$mdb" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DPIPE_HOST_PIPE_DB="$host/bin/pipe-db" -DPIPE_SVG2PICTURE="$host/bin/svg2picture" \
-  -DPIPE_WINDOWS_QT="$qt" "${launcher[@]}" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s "${launcher[@]}" >/dev/null
 PKG_CONFIG_LIBDIR="$mdb/lib/pkgconfig" PKG_CONFIG_PATH="" cmake --build "$build" -j"$jobs"
 
 # The Qt and MinGW libraries and plugins the programs load, into a folder of programs.
@@ -107,7 +108,6 @@ runtime_into "$stage"
 cp "$build/pipe.mdb" "$stage/"
 # Notepad and Explorer read it as it is meant: UTF-8 with a byte order mark, CRLF.
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$here/README-ja.txt"; } >"$stage/README.txt"
-x86_64-w64-mingw32-strip "$stage"/*.exe
 # The same bytes from the same commit: fixed times, a fixed order, no extra fields.
 epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
 find "$stage" -exec touch -h -d "@$epoch" {} +
