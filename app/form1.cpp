@@ -331,7 +331,6 @@ void Form1::Load()
 
     m_pipePage->fillSelectors();
 
-    // The navigators of the hidden pages get the same path when they are built.
     takeNavigators(m_pages[0]);
 }
 
@@ -341,7 +340,6 @@ void Form1::takeNavigators(const PageParts &page)
         const qsizetype index = schema::tableNames().indexOf(nav->tableName());
         Q_ASSERT(index >= 0 && index < qsizetype(m_navigators.size()));
         m_navigators[size_t(index)] = nav;
-        nav->setDatabasePath(m_databasePath);
     }
 }
 

@@ -39,7 +39,7 @@ QKeySequence withShift(QKeyCombination key, bool shifted)
 
 // Sizes compare as the user writes them: full-width and half-width alike ("１００" is "100"),
 // and "x", "X", "ｘ" and "×" alike.
-QString sizeKey(const QString &text)
+QString typedForm(const QString &text)
 {
     QString key = text.normalized(QString::NormalizationForm_KC).toLower();
     key.replace(QChar(0x00D7), QLatin1Char('x'));
@@ -54,7 +54,7 @@ int findSize(const TableNavigator *navigator, const QString &typed)
         if (!navigator->hasColumn(column))
             continue;
         for (int row = 0; row < navigator->rowCount(); ++row)
-            if (sizeKey(navigator->text(row, column)).startsWith(typed))
+            if (typedForm(navigator->text(row, column)).startsWith(typed))
                 return row;
     }
     return -1;
@@ -204,7 +204,7 @@ void Keyboard::type(const QString &text, qint64 at)
     m_typed += text;
     // The page's navigators in order: on the tee page the equal tee, unless only a reducing
     // tee's size begins so ("100x").
-    const QString wanted = sizeKey(m_typed);
+    const QString wanted = typedForm(m_typed);
     const accessibility::Settling settling(typingSettleMs);
     for (int i = 0; i < page.navigators.size(); ++i) {
         const int row = findSize(page.navigators[i], wanted);
@@ -221,7 +221,7 @@ void Keyboard::type(const QString &text, qint64 at)
 
 bool jumpToTypedSize(TableNavigator *navigator, const QString &typed)
 {
-    const int row = findSize(navigator, sizeKey(typed));
+    const int row = findSize(navigator, typedForm(typed));
     if (row < 0) {
         beeper()();
         return false;

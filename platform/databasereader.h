@@ -28,7 +28,6 @@ public:
 
     // For the reads started after this; every new reader starts with the defaults.
     void setLimits(const Limits &limits) { m_limits = limits; }
-    const Limits &limits() const { return m_limits; }
     static void setDefaultLimits(const Limits &limits);
     static Limits defaultLimits();
 

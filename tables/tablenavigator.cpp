@@ -114,7 +114,7 @@ QString TableNavigator::Open()
     for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
         remap(const_cast<BoundCell *>(it.key()), it.value(), false);
     if (error != ReadError::None)
-        return readErrorMessage(error, m_path, m_table);
+        return readErrorMessage(error, m_reader->path(), m_table);
     m_mapper->toFirst();
     return {};
 }
@@ -194,4 +194,10 @@ void TableNavigator::remap(BoundCell *cell, const QString &column, bool show)
         cell->setText(m_model->data(m_model->index(row, section)).toString());
     else
         cell->showCaption();
+}
+
+QByteArray TableNavigator::databasePath() const
+{
+    // The reader's file is the navigator's: the window starts one reader on one path.
+    return m_reader ? m_reader->path() : QByteArray();
 }

@@ -21,10 +21,8 @@ public:
 
     QString tableName() const { return m_table; }
     QString caption() const;
-    QByteArray databasePath() const { return m_path; }
+    QByteArray databasePath() const;
 
-    // Given by the window's load step: the file the reader reads for this navigator.
-    void setDatabasePath(const QByteArray &nativePath) { m_path = nativePath; }
     // Once the reader has read the table: opens it and stands on the first row. Returns the
     // message for the user when the file or the table cannot be opened, else an empty text.
     QString Open();
@@ -71,7 +69,6 @@ private:
     void step(Move move);
 
     QString m_table;
-    QByteArray m_path;
     bool m_open = false;
     DatabaseReader *m_reader;
     DimensionTableModel *m_model;

@@ -9,9 +9,6 @@
 namespace pipedb {
 namespace {
 
-// Past this many, the rest of a column's non-numbers are counted rather than listed.
-constexpr int listedPerColumn = 10;
-
 QString loose(const QString &name)
 {
     return name.normalized(QString::NormalizationForm_KC).trimmed().toCaseFolded();

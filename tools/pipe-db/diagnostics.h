@@ -8,6 +8,9 @@
 
 namespace pipedb {
 
+// Past this many, the rest of a column's bad cells are counted rather than listed.
+constexpr int listedPerColumn = 10;
+
 enum class Severity {
     Progress, // what was read or written
     Note,     // something pipe-db did on its own (a name normalised, blank rows dropped)

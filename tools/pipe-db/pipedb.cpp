@@ -28,9 +28,6 @@ namespace {
 
 const QString csvSuffix = QStringLiteral(".csv");
 
-// Past this many, the rest of a column's bad cells are counted rather than listed.
-constexpr int listedPerColumn = 10;
-
 QString shown(const QByteArray &path)
 {
     return nativepath::display(path);
