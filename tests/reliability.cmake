@@ -33,3 +33,10 @@ if(PIPE_CLANGXX AND NOT PIPE_SANITIZE)
   add_test(NAME fuzz_smoke COMMAND ${CMAKE_SOURCE_DIR}/fuzz/smoke.sh ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(fuzz_smoke PROPERTIES TIMEOUT 1500)
 endif()
+
+# The "no permission" cases, which a root run skips: once more as nobody (as-nobody.sh).
+add_test(NAME tst_reading_as_nobody COMMAND ${CMAKE_CURRENT_LIST_DIR}/as-nobody.sh $<TARGET_FILE:tst_reading> failures)
+add_test(NAME tst_badinput_as_nobody COMMAND ${CMAKE_CURRENT_LIST_DIR}/as-nobody.sh $<TARGET_FILE:tst_badinput>
+         windowOpensOnAnyFile:unreadable settingsFaults unwritableSettingsFolder)
+set_tests_properties(tst_reading_as_nobody tst_badinput_as_nobody PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts")

@@ -88,6 +88,7 @@ private slots:
     void typeToJump_data();
     void typeToJump();
     void typedTextNeverReachesControls();
+    void tabOrderAndPageArrows();
     void aboutBoxKeepsTheKeys();
     void escClosesOnlyOpenList_data();
     void escClosesOnlyOpenList();
@@ -255,6 +256,43 @@ void TestKeys::typedTextNeverReachesControls()
     QTRY_VERIFY(combo->view()->isVisible());
     combo->hidePopup();
     QCOMPARE(form.navigator(1)->currentRow(), 8);
+}
+
+// Tab goes round the tab strip and, on the pipe page, the three selectors; the arrows on the tab
+// strip turn the pages, and stop at either end.
+void TestKeys::tabOrderAndPageArrows()
+{
+    Form1 &form = m_window->form;
+    QTabBar *tabs = form.tabs()->tabBar();
+    tabs->setFocus();
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const QString strip = tabs->objectName();
+    const QStringList round = {QStringLiteral("Combo1"), QStringLiteral("Combo2"), QStringLiteral("Combo3"), strip};
+    for (const QString &next : round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focused(), next);
+    }
+    for (auto it = round.crbegin() + 1; it != round.crend(); ++it) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), *it);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), tabs);
+
+    const int pages = tabs->count();
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(form.tabs()->currentIndex(), 0);
+    for (int page = 1; page < pages; ++page) {
+        QTest::keyClick(tabs, Qt::Key_Right);
+        QCOMPARE(form.tabs()->currentIndex(), page);
+        // No selector on the other pages: Tab stays on the strip.
+        QTest::keyClick(tabs, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tabs);
+    }
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(form.tabs()->currentIndex(), pages - 1);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QCOMPARE(form.tabs()->currentIndex(), pages - 2);
 }
 
 void TestKeys::aboutBoxKeepsTheKeys()
