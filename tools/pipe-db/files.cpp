@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -15,23 +17,6 @@ namespace files {
 
 #ifndef _WIN32
 namespace {
-
-bool writeFully(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // Mode for a new file: what the target already has, else what the umask allows.
 mode_t modeFor(const QByteArray &path)
@@ -83,7 +68,61 @@ QByteArray join(const QByteArray &dir, const QByteArray &name)
     return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
+bool PendingFile::flush(QString *error)
+{
+    if (m_fd < 0 || !writeFully(m_fd, m_buffer)) {
+        *error = errorText(m_fd < 0 ? EBADF : errno);
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool PendingFile::write(const QByteArray &data, QString *error)
+{
+    m_buffer += data;
+    return m_buffer.size() < (1 << 20) || flush(error);
+}
+
+bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
+{
+    // A file not committed removes its temporary one when it goes.
+    std::vector<std::unique_ptr<PendingFile>> written;
+    for (const Output &out : outputs) {
+        auto file = std::make_unique<PendingFile>(out.path);
+        if (!file->open(error) || !file->write(out.data, error) || !file->close(error)) {
+            *failed = out.path;
+            return false;
+        }
+        written.push_back(std::move(file));
+    }
+    for (const auto &file : written) {
+        if (!file->commit(error)) {
+            *failed = file->path();
+            return false;
+        }
+    }
+    return true;
+}
+
 #ifndef _WIN32
+bool writeFully(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
 bool isDirectory(const QByteArray &path)
 {
     struct stat st;
@@ -187,22 +226,6 @@ bool PendingFile::open(QString *error)
     return true;
 }
 
-bool PendingFile::flush(QString *error)
-{
-    if (m_fd < 0 || !writeFully(m_fd, m_buffer)) {
-        *error = errorText(m_fd < 0 ? EBADF : errno);
-        return false;
-    }
-    m_buffer.clear();
-    return true;
-}
-
-bool PendingFile::write(const QByteArray &data, QString *error)
-{
-    m_buffer += data;
-    return m_buffer.size() < (1 << 20) || flush(error);
-}
-
 bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
 {
     if (!flush(error))
@@ -245,46 +268,6 @@ bool PendingFile::commit(QString *error)
     return true;
 }
 
-bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
-{
-    QList<QByteArray> temporaries;
-    auto removeTemporaries = [&] {
-        for (const QByteArray &t : std::as_const(temporaries))
-            ::unlink(t.constData());
-    };
-    for (const Output &out : outputs) {
-        const qsizetype slash = out.path.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray() : out.path.left(slash + 1);
-        const QByteArray name = slash < 0 ? out.path : out.path.mid(slash + 1);
-        QByteArray temp = folder + '.' + name + ".XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            *error = errorText(errno);
-            *failed = out.path;
-            removeTemporaries();
-            return false;
-        }
-        temporaries << temp;
-        const bool ok = ::fchmod(fd, modeFor(out.path)) == 0 && writeFully(fd, out.data) && ::fsync(fd) == 0;
-        const int writeErrno = errno;
-        if (::close(fd) != 0 || !ok) {
-            *error = errorText(ok ? errno : writeErrno);
-            *failed = out.path;
-            removeTemporaries();
-            return false;
-        }
-    }
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        if (::rename(temporaries[i].constData(), outputs[i].path.constData()) != 0) {
-            *error = errorText(errno);
-            *failed = outputs[i].path;
-            temporaries = temporaries.mid(i);
-            removeTemporaries();
-            return false;
-        }
-    }
-    return true;
-}
 #endif
 
 } // namespace files

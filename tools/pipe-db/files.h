@@ -63,4 +63,7 @@ private:
 // The Japanese text for an errno value.
 QString errorText(int errnum);
 
+// All of `data` to the descriptor, through the system's own write; false with errno set.
+bool writeFully(int fd, const QByteArray &data);
+
 } // namespace files

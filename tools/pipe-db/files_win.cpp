@@ -53,20 +53,6 @@ qsizetype lastSeparator(const QByteArray &path)
     return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
 }
 
-bool writeFully(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const int n = ::_write(fd, p, unsigned(std::min<qsizetype>(left, 1 << 30)));
-        if (n < 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // A new file beside `path`, named so that no other writer picks the same; -1 with errno set.
 int createTemporary(const QByteArray &path, QByteArray *temp)
 {
@@ -200,22 +186,6 @@ bool PendingFile::open(QString *error)
     return true;
 }
 
-bool PendingFile::flush(QString *error)
-{
-    if (m_fd < 0 || !writeFully(m_fd, m_buffer)) {
-        *error = errorText(m_fd < 0 ? EBADF : errno);
-        return false;
-    }
-    m_buffer.clear();
-    return true;
-}
-
-bool PendingFile::write(const QByteArray &data, QString *error)
-{
-    m_buffer += data;
-    return m_buffer.size() < (1 << 20) || flush(error);
-}
-
 bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
 {
     if (!flush(error))
@@ -255,40 +225,16 @@ bool PendingFile::commit(QString *error)
     return true;
 }
 
-bool writeAll(const QList<Output> &outputs, QByteArray *failed, QString *error)
+bool writeFully(int fd, const QByteArray &data)
 {
-    QList<QByteArray> temporaries;
-    auto removeTemporaries = [&] {
-        for (const QByteArray &t : std::as_const(temporaries))
-            remove(t);
-    };
-    for (const Output &out : outputs) {
-        QByteArray temp;
-        const int fd = createTemporary(out.path, &temp);
-        if (fd < 0) {
-            *error = errorText(errno);
-            *failed = out.path;
-            removeTemporaries();
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const int n = ::_write(fd, p, unsigned(std::min<qsizetype>(left, 1 << 30)));
+        if (n < 0)
             return false;
-        }
-        temporaries << temp;
-        const bool ok = writeFully(fd, out.data) && ::_commit(fd) == 0;
-        const int writeErrno = errno;
-        if (::_close(fd) != 0 || !ok) {
-            *error = errorText(ok ? errno : writeErrno);
-            *failed = out.path;
-            removeTemporaries();
-            return false;
-        }
-    }
-    for (qsizetype i = 0; i < outputs.size(); ++i) {
-        if (!replace(temporaries[i], outputs[i].path)) {
-            *error = errorText(errno);
-            *failed = outputs[i].path;
-            temporaries = temporaries.mid(i);
-            removeTemporaries();
-            return false;
-        }
+        p += n;
+        left -= n;
     }
     return true;
 }
