@@ -21,15 +21,6 @@ class CodePage
 public:
     explicit CodePage(int codePage) : m_codePage(UINT(codePage)), m_known(codePage == 932 || codePage == 1252) {}
 
-    static CodePage &get(int codePage)
-    {
-        thread_local std::map<int, std::unique_ptr<CodePage>> all;
-        std::unique_ptr<CodePage> &cp = all[codePage];
-        if (!cp)
-            cp = std::make_unique<CodePage>(codePage);
-        return *cp;
-    }
-
     bool encode(const QString &text, QByteArray *out)
     {
         if (!m_known)
@@ -85,8 +76,7 @@ private:
 };
 #else
 
-// iconv descriptors are costly to open and the writer converts every cell: keep one pair per
-// code page and thread.
+// A pair of iconv descriptors for the code page.
 class CodePage
 {
 public:
@@ -104,15 +94,6 @@ public:
     }
     CodePage(const CodePage &) = delete;
     CodePage &operator=(const CodePage &) = delete;
-
-    static CodePage &get(int codePage)
-    {
-        thread_local std::map<int, std::unique_ptr<CodePage>> all;
-        std::unique_ptr<CodePage> &cp = all[codePage];
-        if (!cp)
-            cp = std::make_unique<CodePage>(codePage);
-        return *cp;
-    }
 
     bool encode(const QString &text, QByteArray *out) { return convert(m_encoder, text.toUtf8(), out) < 0; }
     // -1, or the offset of the first byte that does not decode.
@@ -148,6 +129,17 @@ private:
 };
 #endif
 
+// The writer converts every cell, and a converter is costly to set up: one per code page and
+// thread, kept.
+CodePage &codePageFor(int codePage)
+{
+    thread_local std::map<int, std::unique_ptr<CodePage>> all;
+    std::unique_ptr<CodePage> &cp = all[codePage];
+    if (!cp)
+        cp = std::make_unique<CodePage>(codePage);
+    return *cp;
+}
+
 bool isAscii(const QString &text)
 {
     for (QChar c : text)
@@ -170,14 +162,14 @@ bool encodeCodePage(const QString &text, int codePage, QByteArray *out)
         *out = text.toLatin1();
         return true;
     }
-    CodePage &cp = CodePage::get(codePage);
+    CodePage &cp = codePageFor(codePage);
     QString back;
     return cp.encode(text, out) && cp.decode(*out, &back) < 0 && back == text;
 }
 
 qsizetype decodeCodePage(const QByteArray &bytes, int codePage, QString *out)
 {
-    return CodePage::get(codePage).decode(bytes, out);
+    return codePageFor(codePage).decode(bytes, out);
 }
 
 QString codePageProblem(const QString &text, int codePage)
@@ -185,7 +177,7 @@ QString codePageProblem(const QString &text, int codePage)
     QByteArray bytes;
     if (encodeCodePage(text, codePage, &bytes))
         return {};
-    CodePage &cp = CodePage::get(codePage);
+    CodePage &cp = codePageFor(codePage);
     for (qsizetype i = 0; i < text.size(); i += text[i].isHighSurrogate() ? 2 : 1) {
         const QString c = text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
         QString back;
