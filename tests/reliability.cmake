@@ -19,7 +19,7 @@ endif()
 
 # The reader as it runs, with one forbidden action tried where libmdb would start, confined and
 # not: each must work without the confinement and fail with it.
-qt_add_executable(pipe-mdb-reader-probe ${CMAKE_SOURCE_DIR}/platform/readermain.cpp ${CMAKE_CURRENT_LIST_DIR}/readerprobe.h)
+qt_add_executable(pipe-mdb-reader-probe ${CMAKE_SOURCE_DIR}/platform/reader/readermain.cpp ${CMAKE_CURRENT_LIST_DIR}/readerprobe.h)
 target_compile_definitions(pipe-mdb-reader-probe PRIVATE PIPE_READER_PROBE=1)
 target_include_directories(pipe-mdb-reader-probe PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(pipe-mdb-reader-probe PRIVATE pipe_mdb pipe_confinement)
