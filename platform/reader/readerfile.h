@@ -14,9 +14,6 @@ namespace readerfile {
 // Before anything else: the answer goes out byte for byte, and a fault never waits on a dialog.
 void prepareProcess();
 
-// Writes all of it to standard output; false when the window has stopped listening.
-bool writeOut(const char *data, qsizetype size);
-
 // So that the reader holds no folder of the user's.
 void leaveWorkingFolder();
 

@@ -11,20 +11,6 @@ namespace readerfile {
 
 void prepareProcess() {}
 
-bool writeOut(const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, std::size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 void leaveWorkingFolder()
 {
     if (::chdir("/") != 0)

@@ -24,21 +24,6 @@ void prepareProcess()
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
-bool writeOut(const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const int chunk = int(std::min<qsizetype>(size, 1 << 20));
-        const int n = ::_write(1, data, unsigned(chunk));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 void leaveWorkingFolder()
 {
     // A folder that a process works in cannot be removed or renamed on Windows.

@@ -9,6 +9,7 @@
 
 #include "accessfile.h"
 #include "confinement.h"
+#include "fdwrite.h"
 #include "readerfile.h"
 #include "nativepath.h"
 #include "readerprotocol.h"
@@ -22,6 +23,16 @@
 #ifdef PIPE_READER_PROBE
 #include "readerprobe.h"
 #endif
+
+namespace {
+
+// False when the window has stopped listening.
+bool writeOut(const char *data, qsizetype size)
+{
+    return fdwrite::all(1, data, size);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,7 +69,7 @@ int main(int argc, char **argv)
     std::unique_ptr<AccessFile> file;
     if (error == ReadError::None)
         file = input.read(&error);
-    if (!readerprotocol::writeStatus(readerfile::writeOut, error, file ? input.size() : 0))
+    if (!readerprotocol::writeStatus(writeOut, error, file ? input.size() : 0))
         return 1;
     if (!file)
         return 0;
@@ -66,7 +77,7 @@ int main(int argc, char **argv)
     for (quint32 index = 0; arg < arguments.size(); ++arg, ++index) {
         CompactTable table;
         const ReadError tableError = file->readTable(QString::fromUtf8(arguments[arg]), &table);
-        if (!readerprotocol::writeTable(readerfile::writeOut, index, tableError, table))
+        if (!readerprotocol::writeTable(writeOut, index, tableError, table))
             return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 // unzipped with code page 932 names works like any other. Error texts are Japanese.
 #pragma once
 
+#include "fdwrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -63,7 +65,10 @@ private:
 // The Japanese text for an errno value.
 QString errorText(int errnum);
 
-// All of `data` to the descriptor, through the system's own write; false with errno set.
-bool writeFully(int fd, const QByteArray &data);
+// All of `data` to the descriptor; false with errno set.
+inline bool writeFully(int fd, const QByteArray &data)
+{
+    return fdwrite::all(fd, data.constData(), data.size());
+}
 
 } // namespace files

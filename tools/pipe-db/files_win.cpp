@@ -225,18 +225,4 @@ bool PendingFile::commit(QString *error)
     return true;
 }
 
-bool writeFully(int fd, const QByteArray &data)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const int n = ::_write(fd, p, unsigned(std::min<qsizetype>(left, 1 << 30)));
-        if (n < 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace files
