@@ -223,10 +223,6 @@ ReadError checkDatabasePath(const QByteArray &native)
         return ReadError::IsDirectory;
     if ((st.st_mode & _S_IFMT) != _S_IFREG)
         return ReadError::NotDatabase;
-    const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0)
-        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
-    ::_close(fd);
     return ReadError::None;
 }
 #else
@@ -240,13 +236,15 @@ ReadError checkDatabasePath(const QByteArray &native)
     // A FIFO or a device would block the open itself, and is no database either way.
     if (!S_ISREG(st.st_mode))
         return ReadError::NotDatabase;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
-    ::close(fd);
     return ReadError::None;
 }
 #endif
+
+ReadError openFailure(int errnum)
+{
+    // Gone since it was looked at, or not to be read by this user.
+    return errnum == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+}
 
 AccessFile::~AccessFile()
 {
@@ -284,7 +282,7 @@ std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError
     // libmdb's own open takes an ANSI name, which a Japanese folder does not survive everywhere.
     std::FILE *stream = ::_wfopen(nativepath::wide(native).c_str(), L"rb");
     if (!stream) {
-        *error = errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+        *error = openFailure(errno);
         return nullptr;
     }
     return openStream(stream, error);
@@ -319,17 +317,19 @@ std::unique_ptr<AccessFile> AccessFile::open(const QByteArray &native, ReadError
         return nullptr;
     }
     // Opened by bytes: QFile would need the name as text, which not every name survives.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = openFailure(errno);
+        return nullptr;
+    }
     QByteArray head;
     qint64 size = 0;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        QFile in;
-        if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            head = in.read(0x18);
-            size = in.size();
-        } else {
-            ::close(fd);
-        }
+    QFile in;
+    if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        head = in.read(0x18);
+        size = in.size();
+    } else {
+        ::close(fd);
     }
     const Format format = sniff(head);
     if (const ReadError e = formatError(format, head, size); e != ReadError::None) {

@@ -71,5 +71,9 @@ private:
     std::size_t m_bufferSize = 0;
 };
 
-// Names what is wrong with a path before libmdb sees it: missing, a folder, unreadable.
+// Names what is wrong with a path before it is opened: missing, a folder, no file at all (a FIFO
+// or a device, which opening could block on or set going). Whether it can be read, the one open
+// that follows tells (openFailure).
 ReadError checkDatabasePath(const QByteArray &nativePath);
+// What an open that failed with this errno means to the user.
+ReadError openFailure(int errnum);

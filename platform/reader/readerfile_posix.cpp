@@ -28,7 +28,7 @@ ReadError File::open(const QByteArray &path)
         return pathError;
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+        return openFailure(errno);
     struct stat st;
     // The path may have changed since it was looked at: what counts is what was opened.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {

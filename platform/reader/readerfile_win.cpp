@@ -47,7 +47,7 @@ ReadError File::open(const QByteArray &path)
         return pathError;
     std::FILE *stream = ::_wfopen(nativepath::wide(path).c_str(), L"rb");
     if (!stream)
-        return errno == ENOENT ? ReadError::FileNotFound : ReadError::NotReadable;
+        return openFailure(errno);
     struct _stat64 st;
     // The path may have changed since it was looked at: what counts is what was opened.
     if (::_fstat64(::_fileno(stream), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG || st.st_size <= 0) {
