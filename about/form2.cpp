@@ -18,13 +18,13 @@
 
 namespace {
 
-// A label that reports a click (press and release inside it) with its array index. The second
+// A label of the Label13 array that reports a click (press and release inside it). The second
 // press of a double click is no click of its own: one opening of the page per click.
 class ClickLabel : public QLabel
 {
 public:
-    ClickLabel(int index, std::function<void(int)> onClick, QWidget *parent)
-        : QLabel(parent), m_index(index), m_onClick(std::move(onClick)) {}
+    ClickLabel(std::function<void()> onClick, QWidget *parent)
+        : QLabel(parent), m_onClick(std::move(onClick)) {}
 
 protected:
     void mousePressEvent(QMouseEvent *e) override
@@ -38,7 +38,7 @@ protected:
         const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
         m_pressed = false;
         if (click)
-            m_onClick(m_index);
+            m_onClick();
     }
     // The link for a keyboard user: Enter or Space opens it, as a click does.
     void keyPressEvent(QKeyEvent *e) override
@@ -50,7 +50,7 @@ protected:
             return;
         }
         if (!e->isAutoRepeat())
-            m_onClick(m_index);
+            m_onClick();
         e->accept();
     }
     void paintEvent(QPaintEvent *e) override
@@ -65,9 +65,8 @@ protected:
     }
 
 private:
-    int m_index;
     bool m_pressed = false;
-    std::function<void(int)> m_onClick;
+    std::function<void()> m_onClick;
 };
 
 // WCAG's relative luminance and contrast ratio.
@@ -144,13 +143,13 @@ Form2::Form2(QWidget *owner)
     setSizeGripEnabled(false);
     setWindowIcon(QIcon()); // none of its own
 
-    auto click = [this](int index) { Label13_Click(index); };
+    auto click = [this] { Label13_Click(); };
     for (const AboutLabel &def : labels) {
         const QString name = QString::fromLatin1(def.name);
         const QString text = QString::fromUtf8(def.text);
         QLabel *label = nullptr;
         if (def.centred) {
-            label = name == QLatin1String("Label13(0)") ? new ClickLabel(0, click, this) : new QLabel(this);
+            label = name == QLatin1String("Label13(0)") ? new ClickLabel(click, this) : new QLabel(this);
             label->setText(text);
             label->setTextFormat(Qt::PlainText);
             label->setFont(pageFont(def.points));
@@ -171,14 +170,14 @@ Form2::Form2(QWidget *owner)
             label->setAccessibleName(text + QStringLiteral(" Vre " PIPE_VERSION));
     }
 
-    auto *link = new ClickLabel(7, click, this);
+    auto *link = new ClickLabel(click, this);
     m_link = link;
     link->setObjectName(QStringLiteral("Label13(7)"));
     link->setText(linkAddress());
     link->setTextFormat(Qt::PlainText);
     // Tab reaches it after the button, which keeps the focus when the box opens.
     link->setFocusPolicy(Qt::TabFocus);
-    accessibility::describeLink(link, [this] { Label13_Click(7); });
+    accessibility::describeLink(link, click);
     QFont linkFont = pageFont(selectorPt);
     linkFont.setUnderline(true);
     link->setFont(linkFont);
@@ -204,9 +203,9 @@ Form2::Form2(QWidget *owner)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Form2::Label13_Click(int)
+void Form2::Label13_Click()
 {
-    // Whichever line was clicked, the address opened is the link's own text.
+    // Whichever of the array's lines was clicked, the address opened is the link's own text.
     ExcURL::openLink(m_link->text());
 }
 

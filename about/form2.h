@@ -20,7 +20,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void Label13_Click(int index);
+    // A click on either element of the Label13 array.
+    void Label13_Click();
 
     QLabel *m_link; // Label13(7)
 };
