@@ -91,13 +91,6 @@ Case prepare(const QString &kind, const QString &path)
             c.skip = true, c.why = QStringLiteral("fixture not written");
         c.tables = pipeTables();
         c.whole = false;
-    } else if (kind == QLatin1String("jet3 loop")) {
-        // An Access 97 file cut short (and padded to whole pages, as a copy cut at a page would
-        // be): libmdb's catalogue read loops on it and grows without bound.
-        QFile source(QStringLiteral(PIPE_SHARED_DIR "/real-mdb/testV1997.mdb"));
-        if (!source.open(QIODevice::ReadOnly))
-            return {{}, true, true, QStringLiteral("the shared Access files are not beside the project")};
-        writeBytes(path, source.read(100000) + QByteArray(100352 - 100000, '\0'));
     } else if (kind.startsWith(QLatin1String("regression:"))) {
         const QString source = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/") + kind.mid(11);
         if (!QFile::copy(source, path))
@@ -237,7 +230,8 @@ void TestBadInput::windowOpensOnAnyFile_data()
     }
     // Inputs on which libmdb itself loops or faults: the reader process is stopped.
     // It grows as it loops: stopped at the time or at the memory limit, whichever comes first.
-    QTest::newRow("libmdb loops (Jet 3)") << "jet3 loop" << 5 << QStringLiteral("壊れています|壊れているか");
+    QTest::newRow("libmdb loops (Jet 3)") << "regression:hang-catalog-properties-jet3.mdb" << 5
+                                          << QStringLiteral("壊れています|壊れているか");
     QTest::newRow("libmdb faults") << "regression:crash-catalog-usage-map-jet3.mdb" << 5 << damaged;
     QTest::newRow("a table missing") << "no table" << 1 << QStringLiteral("テーブル 'エルボ' が見つかりません");
     QTest::newRow("a column missing") << "no column" << 0 << QString();

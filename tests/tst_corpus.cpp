@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstring>
@@ -112,7 +113,9 @@ void TestCorpus::databaseInputs()
     if (hangs) {
         for (const QString &t : pipeTables()) {
             QVERIFY(reader.error(t) == ReadError::Hung || reader.error(t) == ReadError::OverMemory);
-            QVERIFY(readErrorMessage(reader.error(t), QFile::encodeName(path), t).contains(QStringLiteral("壊れています")));
+            // Which limit comes first depends on the machine: both messages call the file damaged.
+            const QString message = readErrorMessage(reader.error(t), QFile::encodeName(path), t);
+            QVERIFY2(message.contains(QRegularExpression(QStringLiteral("壊れています|壊れているか"))), qPrintable(message));
         }
         return;
     }

@@ -710,9 +710,9 @@ void TestPipeDb::damagedFiles_data()
     QTest::newRow("value outside its page") << regressions + "crash-value-outside-page-jet4.mdb" << QStringLiteral("は壊れていて読めません");
     QTest::newRow("damaged usage map, Jet 3") << regressions + "damaged-usage-map-jet3.mdb" << notDatabase;
     QTest::newRow("damaged usage map, Jet 4") << regressions + "damaged-usage-map-jet4.mdb" << QStringLiteral("は壊れていて読めません");
-    // An Access 97 file cut short and padded to whole pages: libmdb's catalogue read never ends,
-    // and grows as it loops, so the time or the memory limit stops it, whichever comes first.
-    QTest::newRow("libmdb loops (Jet 3)") << QStringLiteral("cut:" PIPE_SHARED_DIR "/real-mdb/testV1997.mdb")
+    // libmdb's catalogue read never ends, and grows as it loops, so the time or the memory limit
+    // stops it, whichever comes first.
+    QTest::newRow("libmdb loops (Jet 3)") << regressions + "hang-catalog-properties-jet3.mdb"
                                           << QStringLiteral("読み取りが(制限時間|メモリーの上限)を超えました");
 }
 
@@ -722,14 +722,7 @@ void TestPipeDb::damagedFiles()
     QFETCH(QString, says);
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("pipe.mdb"));
-    if (source.startsWith(QStringLiteral("cut:"))) {
-        const QByteArray whole = readFile(source.mid(4));
-        if (whole.isEmpty())
-            QSKIP("the Access-made sample files are not present");
-        writeFile(db, whole.left(100000) + QByteArray(100352 - 100000, '\0'));
-    } else {
-        QVERIFY(QFile::copy(source, db));
-    }
+    QVERIFY(QFile::copy(source, db));
     const QString out = dir.filePath(QStringLiteral("out"));
     for (const QStringList &args : {QStringList{QStringLiteral("check"), db},
                                     QStringList{QStringLiteral("export"), db, QStringLiteral("-o"), out}}) {

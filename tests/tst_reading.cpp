@@ -590,20 +590,15 @@ void TestReading::largeTableOpens()
 
 void TestReading::hangingFileIsCutOff()
 {
-    // libmdb never returns from reading the catalogue of this Access 97 file cut short, and its
-    // memory grows without end; the reader must be stopped, once, and the file called damaged.
-    const QString source = sharedFile("testV1997.mdb");
-    if (!QFile::exists(source))
-        QSKIP("the shared Access files are not beside the project");
-    WorkDir dir;
-    // Cut at 100,000 bytes and padded with zeros to whole pages, which is what libmdb reads past
-    // the end of a cut file anyway; a file that ends inside a page is refused before libmdb.
-    QByteArray bytes = contents(source).left(100000);
-    bytes.append(QByteArray(2048 - bytes.size() % 2048, '\0'));
-    QVERIFY(writeBytes(dir.file(QStringLiteral("pipe.mdb")), bytes));
+    // libmdb never returns from reading the catalogue of this Jet 3 file, and its memory grows
+    // without end: a property entry of length 0, as a zero-filled page gives, is read again and
+    // again. The reader must be stopped, once, and the file called damaged.
+    const QString path =
+        QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/hang-catalog-properties-jet3.mdb");
+    QVERIFY(QFile::exists(path));
     QElapsedTimer clock;
     clock.start();
-    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits(2000));
+    const auto r = readAll(path, tableNames(), shortLimits(2000));
     // It grows as it loops: the time or the memory limit stops it, whichever comes first.
     for (const QString &t : tableNames())
         QVERIFY(r->error(t) == ReadError::Hung || r->error(t) == ReadError::OverMemory);
