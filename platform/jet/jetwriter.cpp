@@ -32,19 +32,6 @@ struct Format {
 constexpr Format jet4Format{true, 4096, 12, 25, 63, 64, 128};
 constexpr Format jet3Format{false, 2048, 8, 18, 43, 128, 126};
 
-enum : quint8 {
-    TypeBoolean = 0x01,
-    TypeByte = 0x02,
-    TypeInteger = 0x03,
-    TypeLong = 0x04,
-    TypeCurrency = 0x05,
-    TypeSingle = 0x06,
-    TypeDouble = 0x07,
-    TypeDate = 0x08,
-    TypeText = 0x0A,
-    TypeOle = 0x0B,
-    TypeMemo = 0x0C,
-};
 // An inline long value: u32 length with this flag, u32 page-row pointer, u32 0, then the bytes.
 constexpr quint32 inlineLongValue = 0x80000000u;
 constexpr int longValueHeader = 12;
@@ -108,7 +95,7 @@ QByteArray headerMask(int length)
 
 struct ColumnDef {
     QString name;
-    quint8 type = TypeText;
+    TypeCode type = TypeText;
     int number = 0;
     bool fixed = false;
     int varIndex = 0;
@@ -152,6 +139,7 @@ public:
 
 private:
     bool checkOptions(WriteError *error) const;
+    ColumnDef columnDef(const Column &in, int number) const;
     bool defineTable(const TableSource &table, TableDef *def, WriteError *error) const;
     bool encodeValues(const TableDef &def, const QList<QVariant> &values, QList<Cell> *cells, QByteArray *row,
                       WriteError *error) const;
@@ -394,19 +382,22 @@ bool Writer::encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray
     return true;
 }
 
-// Storage of each column type: type code and bytes in the fixed area (0 for variable columns).
-struct TypeLayout {
-    ColumnType type;
-    quint8 code;
-    int fixedLength;
-};
-constexpr TypeLayout typeLayouts[] = {
-    {ColumnType::Boolean, TypeBoolean, 0}, // the value lives in the null mask
-    {ColumnType::Byte, TypeByte, 1},        {ColumnType::Integer, TypeInteger, 2},
-    {ColumnType::Long, TypeLong, 4},        {ColumnType::Currency, TypeCurrency, 8},
-    {ColumnType::Single, TypeSingle, 4},    {ColumnType::Double, TypeDouble, 8},
-    {ColumnType::Date, TypeDate, 8},
-};
+ColumnDef Writer::columnDef(const Column &in, int number) const
+{
+    const TypeLayout &layout = layoutOf(in.type);
+    ColumnDef col;
+    col.name = in.name;
+    col.number = number;
+    col.type = layout.code;
+    col.fixed = layout.fixed;
+    col.length = layout.fixedLength;
+    if (in.type == ColumnType::Text) {
+        col.textLength = in.textLength;
+        col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
+        col.compressed = m_fmt.jet4 && m_options.compressText;
+    }
+    return col;
+}
 
 bool Writer::defineTable(const TableSource &table, TableDef *def, WriteError *error) const
 {
@@ -435,30 +426,11 @@ bool Writer::defineTable(const TableSource &table, TableDef *def, WriteError *er
             return false;
         }
         seen.insert(in.name.toCaseFolded());
-        ColumnDef col;
-        col.name = in.name;
-        col.number = i;
-        if (in.type == ColumnType::Text) {
-            if (in.textLength < 1 || in.textLength > maxTextLength) {
-                error->message = QStringLiteral("テキストの長さ %1 が 1 から %2 の外です").arg(in.textLength).arg(maxTextLength);
-                return false;
-            }
-            col.type = TypeText;
-            col.textLength = in.textLength;
-            col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
-            col.compressed = m_fmt.jet4 && m_options.compressText;
-        } else if (in.type == ColumnType::Memo) {
-            col.type = TypeMemo;
-        } else {
-            for (const TypeLayout &layout : typeLayouts) {
-                if (layout.type == in.type) {
-                    col.type = layout.code;
-                    col.fixed = true;
-                    col.length = layout.fixedLength;
-                }
-            }
+        if (in.type == ColumnType::Text && (in.textLength < 1 || in.textLength > maxTextLength)) {
+            error->message = QStringLiteral("テキストの長さ %1 が 1 から %2 の外です").arg(in.textLength).arg(maxTextLength);
+            return false;
         }
-        def->columns << col;
+        def->columns << columnDef(in, i);
     }
     error->column.clear();
     for (ColumnDef &col : def->columns) {
