@@ -596,6 +596,8 @@ void TestJetWriter::rejectsBadInput_data()
     }) << "Yes/No の列";
     QTest::newRow("outside the BMP") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("𠮷"); }) << "基本多言語面";
     QTest::newRow("leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("\uFEFFabc"); }) << "U+FEFF";
+    // Names become values of the catalog's Name column, which takes less than names may hold.
+    QTest::newRow("table name with a leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("\uFEFFT"); }) << "テーブル「\uFEFFT」: 値が U+FEFF";
     QTest::newRow("text in a Double column") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][1] = QStringLiteral("1.5"); }) << "数値の列に";
     QTest::newRow("short row") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0].removeLast(); }) << "値が 1 個あります（列は 2 個）";
     QTest::newRow("row longer than a page") << Version::Jet4 << 932 << with([](jet::Table &t) {
