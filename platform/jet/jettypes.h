@@ -39,11 +39,11 @@ struct TypeLayout {
     int fixedLength;
 };
 inline constexpr TypeLayout typeLayouts[] = {
-    {ColumnType::Text, TypeText, false, 0},         {ColumnType::Memo, TypeMemo, false, 0},
-    {ColumnType::Boolean, TypeBoolean, true, 0},    {ColumnType::Byte, TypeByte, true, 1},
-    {ColumnType::Integer, TypeInteger, true, 2},    {ColumnType::Long, TypeLong, true, 4},
-    {ColumnType::Currency, TypeCurrency, true, 8},  {ColumnType::Single, TypeSingle, true, 4},
-    {ColumnType::Double, TypeDouble, true, 8},      {ColumnType::Date, TypeDate, true, 8},
+    {ColumnType::Text, TypeText, false, 0},        {ColumnType::Memo, TypeMemo, false, 0},
+    {ColumnType::Boolean, TypeBoolean, true, 0},   {ColumnType::Byte, TypeByte, true, 1},
+    {ColumnType::Integer, TypeInteger, true, 2},   {ColumnType::Long, TypeLong, true, 4},
+    {ColumnType::Currency, TypeCurrency, true, 8}, {ColumnType::Single, TypeSingle, true, 4},
+    {ColumnType::Double, TypeDouble, true, 8},     {ColumnType::Date, TypeDate, true, 8},
 };
 
 constexpr const TypeLayout &layoutOf(ColumnType type)

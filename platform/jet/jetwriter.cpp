@@ -708,7 +708,8 @@ bool Writer::defineCatalog(const QList<TableSource> &tables, const QList<int> &t
         if (!encodeValues(*def, rows[r], &cells, &row, error)) {
             // A name is stored as a Text value, and nameProblem lets through a few names that no
             // value may hold (one that starts with U+FEFF): the table so named is at fault.
-            *error = WriteError{r < systemRows ? def->name : tables[r - systemRows].name, 0, QString(), error->message};
+            const QString table = r < systemRows ? def->name : tables[r - systemRows].name;
+            *error = WriteError{table, 0, QString(), error->message};
             return false;
         }
         def->rows << row;
