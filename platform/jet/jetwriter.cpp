@@ -111,11 +111,10 @@ struct TableDef {
     QList<ColumnDef> columns;
     int fixedSize = 0;
     int varCount = 0;
-    QList<QByteArray> rows; // the catalog's; other tables' rows go straight to their pages
+    QList<QByteArray> rows; // the catalog's, all on one page; other tables' go straight to theirs
 
     // Layout, filled in as the pages are written.
     QList<int> tdefPages;
-    QList<QList<int>> dataPages; // the catalog's rows on each page, by index into rows
     int firstDataPage = 0;
     int dataCount = 0;
     qsizetype rowCount = 0;
@@ -144,7 +143,7 @@ private:
     bool planPages(QList<TableDef> *defs, WriteError *error);
     bool writeTable(const TableSource &source, TableDef *def, WriteError *error);
     bool writeReferencePages(TableDef *def, WriteError *error);
-    bool writeCatalog(const QList<TableSource> &tables, QList<TableDef> *defs, WriteError *error);
+    bool writeCatalog(const QList<TableSource> &tables, const QList<TableDef> &defs, WriteError *error);
     bool writeGlobalMap(WriteError *error);
     bool writeUsageMaps(const QList<TableDef> &defs, WriteError *error);
     bool writeTableDefinitions(const QList<TableDef> &defs, WriteError *error);
@@ -159,7 +158,7 @@ private:
     bool encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray *row, QString *error) const;
     QByteArray tdefStream(const TableDef &def, quint32 ownedMap, quint32 freeMap, int rowCount) const;
     int tdefPageCount(const TableDef &def) const;
-    void placeRows(TableDef *def) const;
+    bool fits(int used, qsizetype rows, qsizetype bytes) const;
     QByteArray dataPage(int ownerTdef, const QList<QByteArray> &rows) const;
     QByteArray headerPage() const;
     QByteArray blankPage() const { return QByteArray(m_fmt.pageSize, '\0'); }
@@ -570,21 +569,11 @@ QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 fre
     return t;
 }
 
-// Splits a table's rows over data pages, filling each page before starting the next.
-void Writer::placeRows(TableDef *def) const
+// Whether a row of `bytes` still goes on a data page that holds `rows` rows in `used` bytes
+// (their offsets included).
+bool Writer::fits(int used, qsizetype rows, qsizetype bytes) const
 {
-    def->dataPages.clear();
-    const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
-    int used = room; // forces a new page for the first row
-    for (int r = 0; r < def->rows.size(); ++r) {
-        const int need = int(def->rows[r].size()) + 2;
-        if (used + need > room || def->dataPages.last().size() >= maxRowsPerPage) {
-            def->dataPages.append(QList<int>());
-            used = 0;
-        }
-        def->dataPages.last() << r;
-        used += need;
-    }
+    return used + bytes + 2 <= m_fmt.pageSize - m_fmt.dataHeaderSize() && rows < maxRowsPerPage;
 }
 
 QByteArray Writer::dataPage(int ownerTdef, const QList<QByteArray> &rows) const
@@ -715,8 +704,6 @@ bool Writer::defineCatalog(const QList<TableSource> &tables, const QList<int> &t
         def->rows << row;
     }
     def->rowCount = def->rows.size();
-    placeRows(def);
-    def->dataCount = int(def->dataPages.size());
     return true;
 }
 
@@ -741,14 +728,18 @@ bool Writer::planPages(QList<TableDef> *defs, WriteError *error)
         error->message = QStringLiteral("内部エラー: カタログの定義が 1 ページに収まりません");
         return false;
     }
+    int used = 0;
+    for (qsizetype r = 0; r < catalog.rows.size(); ++r) {
+        if (!fits(used, r, catalog.rows[r].size())) {
+            error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
+            return false;
+        }
+        used += int(catalog.rows[r].size()) + 2;
+    }
     catalog.tdefPages = {catalogTdefPage};
     catalog.firstDataPage = next;
-    next += catalog.dataCount;
-    if (catalog.dataCount != 1) {
-        error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
-        return false;
-    }
-    m_pages.next = next;
+    catalog.dataCount = 1;
+    m_pages.next = next + 1;
     return true;
 }
 
@@ -772,7 +763,6 @@ bool Writer::writeTable(const TableSource &source, TableDef *def, WriteError *er
 
     QList<QByteArray> pageRows;
     int used = 0;
-    const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
     auto flush = [&] {
         if (pageRows.isEmpty())
             return true;
@@ -796,14 +786,13 @@ bool Writer::writeTable(const TableSource &source, TableDef *def, WriteError *er
         *error = WriteError{def->name, int(std::min<qsizetype>(def->rowCount, INT32_MAX)), QString(), QString()};
         if (!encodeValues(*def, values, &cells, &row, error))
             return false;
-        const int need = int(row.size()) + 2;
-        if (used + need > room || pageRows.size() >= maxRowsPerPage) {
+        if (!fits(used, pageRows.size(), row.size())) {
             if (!flush())
                 return false;
             used = 0;
         }
         pageRows << row;
-        used += need;
+        used += int(row.size()) + 2;
     }
     *error = WriteError();
     if (!flush())
@@ -838,22 +827,16 @@ bool Writer::writeReferencePages(TableDef *def, WriteError *error)
 }
 
 // Now that every tdef page is known, the catalog rows get their real ids.
-bool Writer::writeCatalog(const QList<TableSource> &tables, QList<TableDef> *defs, WriteError *error)
+bool Writer::writeCatalog(const QList<TableSource> &tables, const QList<TableDef> &defs, WriteError *error)
 {
     QList<int> tdefPages;
-    for (int t = 1; t < defs->size(); ++t)
-        tdefPages << (*defs)[t].tdefPages.first();
+    for (int t = 1; t < defs.size(); ++t)
+        tdefPages << defs[t].tdefPages.first();
     TableDef real;
     if (!defineCatalog(tables, tdefPages, &real, error))
         return false;
-    TableDef &catalog = (*defs)[0];
-    real.tdefPages = catalog.tdefPages;
-    real.firstDataPage = catalog.firstDataPage;
-    catalog = real;
-    QList<QByteArray> rows;
-    for (int r : std::as_const(real.dataPages.first()))
-        rows << real.rows[r];
-    return put(real.firstDataPage, dataPage(catalogTdefPage, rows), error);
+    // Ids are fixed-width: the rows fill the page as the placeholders' did.
+    return put(defs[0].firstDataPage, dataPage(catalogTdefPage, real.rows), error);
 }
 
 // Global usage map: in engine-made files its set bits are the pages not yet in the file.
@@ -962,7 +945,7 @@ bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *er
             return false;
     if (m_pages.next > maxPages())
         return tooLarge(error);
-    return writeCatalog(tables, &defs, error) && put(0, headerPage(), error) && writeGlobalMap(error)
+    return writeCatalog(tables, defs, error) && put(0, headerPage(), error) && writeGlobalMap(error)
            && writeUsageMaps(defs, error) && writeTableDefinitions(defs, error);
 }
 
