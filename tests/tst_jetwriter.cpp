@@ -150,6 +150,8 @@ private slots:
     void wideTables();
     void catalogAndHeader_data();
     void catalogAndHeader();
+    void fullCatalog_data();
+    void fullCatalog();
     void commandLineTools_data();
     void commandLineTools();
     void rejectsBadInput_data();
@@ -521,6 +523,52 @@ void TestJetWriter::catalogAndHeader()
     }
 }
 
+void TestJetWriter::fullCatalog_data()
+{
+    QTest::addColumn<Version>("version");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("lastName"); // characters
+    QTest::addColumn<bool>("fits");
+    // Tables "Table 000", "Table 001", ... whose catalog rows fill its data page to the last byte
+    // when the last name is padded to `lastName` characters.
+    QTest::newRow("jet4 page full") << Version::Jet4 << 103 << 22 << true;
+    QTest::newRow("jet4 a byte over") << Version::Jet4 << 103 << 23 << false;
+    QTest::newRow("jet3 page full") << Version::Jet3 << 61 << 29 << true;
+    QTest::newRow("jet3 a byte over") << Version::Jet3 << 61 << 30 << false;
+}
+
+// The catalog keeps its rows on one data page: as many tables as fill it are written and read
+// back (their usage maps spread over several pages), one byte more is refused.
+void TestJetWriter::fullCatalog()
+{
+    QFETCH(Version, version);
+    QFETCH(int, count);
+    QFETCH(int, lastName);
+    QFETCH(bool, fits);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("Table %1").arg(i, 3, 10, QLatin1Char('0'));
+    names.last() = names.last().leftJustified(lastName, QLatin1Char('x'));
+    QList<jet::Table> tables;
+    for (const QString &name : std::as_const(names))
+        tables << jet::Table{name, {{QStringLiteral("n"), ColumnType::Long}}, {{count}}};
+
+    QByteArray bytes;
+    jet::WriteError error;
+    QCOMPARE(jet::buildDatabase(tables, options(version), &bytes, &error), fits);
+    if (!fits) {
+        QCOMPARE(error.text(), QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません"));
+        return;
+    }
+    ReadError openError = ReadError::None;
+    auto file = AccessFile::openBuffer(bytes.data(), size_t(bytes.size()), &openError);
+    QVERIFY(file);
+    QCOMPARE(file->tableNames(), names);
+    TableData last;
+    QCOMPARE(file->readTable(names.last(), &last), ReadError::None);
+    QCOMPARE(last.rows, (QList<QStringList>{{QString::number(count)}}));
+}
+
 void TestJetWriter::commandLineTools_data()
 {
     versionRows();
@@ -596,6 +644,8 @@ void TestJetWriter::rejectsBadInput_data()
     }) << "Yes/No の列";
     QTest::newRow("outside the BMP") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("𠮷"); }) << "基本多言語面";
     QTest::newRow("leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][0] = QStringLiteral("\uFEFFabc"); }) << "U+FEFF";
+    // Names become values of the catalog's Name column, which takes less than names may hold.
+    QTest::newRow("table name with a leading U+FEFF") << Version::Jet4 << 932 << with([](jet::Table &t) { t.name = QStringLiteral("\uFEFFT"); }) << "テーブル「\uFEFFT」: 値が U+FEFF";
     QTest::newRow("text in a Double column") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0][1] = QStringLiteral("1.5"); }) << "数値の列に";
     QTest::newRow("short row") << Version::Jet4 << 932 << with([](jet::Table &t) { t.rows[0].removeLast(); }) << "値が 1 個あります（列は 2 個）";
     QTest::newRow("row longer than a page") << Version::Jet4 << 932 << with([](jet::Table &t) {

@@ -222,6 +222,8 @@ private slots:
     void wrongEncoding_data();
     void wrongEncoding();
     void exportKeepsOrNamesEveryValue();
+    void storedTypes_data();
+    void storedTypes();
     void parseCsv_data();
     void parseCsv();
     void pieceScan_data();
@@ -1118,6 +1120,57 @@ void TestPipeDb::exportKeepsOrNamesEveryValue()
     QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({QStringLiteral("types.csv"), QStringLiteral("大きな数.csv")}));
     r = pipeDb({QStringLiteral("build"), out, QStringLiteral("--all"), QStringLiteral("-o"), dir.filePath(QStringLiteral("again.mdb"))});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void TestPipeDb::storedTypes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("jet4");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("note"); // part of it; empty for none
+
+    const QString none;
+    QTest::newRow("Yes/No") << 0x01 << 0 << true << "YesNo" << true << none;
+    QTest::newRow("Byte") << 0x02 << 1 << true << "Byte" << true << none;
+    QTest::newRow("Integer") << 0x03 << 2 << true << "Integer" << true << none;
+    QTest::newRow("Long") << 0x04 << 4 << true << "Long" << true << none;
+    QTest::newRow("Currency") << 0x05 << 8 << true << "Currency" << true << none;
+    QTest::newRow("Single") << 0x06 << 4 << true << "Single" << true << none;
+    QTest::newRow("Double") << 0x07 << 8 << true << "Double" << true << none;
+    QTest::newRow("Date") << 0x08 << 8 << true << "Date" << true << none;
+    QTest::newRow("Text, Jet 4: two bytes a character") << 0x0A << 20 << true << "Text(10)" << true << none;
+    QTest::newRow("Text, Jet 3: its bytes") << 0x0A << 20 << false << "Text(20)" << true << none;
+    QTest::newRow("Text, wider than the writer takes") << 0x0A << 1000 << true << "Text(255)" << true << none;
+    QTest::newRow("Memo") << 0x0C << 0 << true << "Memo" << true << none;
+    QTest::newRow("Decimal") << 0x10 << 17 << true << "Double" << true << "「十進型」";
+    QTest::newRow("Large Number") << 0x13 << 8 << true << "Double" << true << "「長整数 (大)」";
+    QTest::newRow("Replication ID") << 0x0F << 16 << true << "Text(255)" << true << "「レプリケーション ID」";
+    QTest::newRow("Binary") << 0x09 << 255 << true << "Text(255)" << false << "「バイナリ」";
+    QTest::newRow("OLE") << 0x0B << 0 << true << "Text(255)" << false << "「OLE オブジェクト」";
+    QTest::newRow("attachment") << 0x12 << 4 << true << "Text(255)" << false << "「添付ファイル」";
+    QTest::newRow("extended date") << 0x14 << 42 << true << "Text(255)" << false << "「日付/時刻拡張」";
+    QTest::newRow("unknown") << 0x11 << 4 << true << "Memo" << true << "型番号 17";
+}
+
+// What export states for each type code Access stores.
+void TestPipeDb::storedTypes()
+{
+    QFETCH(int, code);
+    QFETCH(int, size);
+    QFETCH(bool, jet4);
+    QFETCH(QString, type);
+    QFETCH(bool, kept);
+    QFETCH(QString, note);
+    QString stated;
+    bool valuesKept = !kept;
+    QCOMPARE(pipedb::typeName(pipedb::typeOfJetColumn(code, size, jet4, &stated, &valuesKept)), type);
+    QCOMPARE(valuesKept, kept);
+    if (note.isEmpty())
+        QCOMPARE(stated, QString());
+    else
+        QVERIFY2(stated.contains(note), qPrintable(stated));
 }
 
 void TestPipeDb::parseCsv_data()

@@ -32,19 +32,6 @@ struct Format {
 constexpr Format jet4Format{true, 4096, 12, 25, 63, 64, 128};
 constexpr Format jet3Format{false, 2048, 8, 18, 43, 128, 126};
 
-enum : quint8 {
-    TypeBoolean = 0x01,
-    TypeByte = 0x02,
-    TypeInteger = 0x03,
-    TypeLong = 0x04,
-    TypeCurrency = 0x05,
-    TypeSingle = 0x06,
-    TypeDouble = 0x07,
-    TypeDate = 0x08,
-    TypeText = 0x0A,
-    TypeOle = 0x0B,
-    TypeMemo = 0x0C,
-};
 // An inline long value: u32 length with this flag, u32 page-row pointer, u32 0, then the bytes.
 constexpr quint32 inlineLongValue = 0x80000000u;
 constexpr int longValueHeader = 12;
@@ -108,7 +95,7 @@ QByteArray headerMask(int length)
 
 struct ColumnDef {
     QString name;
-    quint8 type = TypeText;
+    TypeCode type = TypeText;
     int number = 0;
     bool fixed = false;
     int varIndex = 0;
@@ -124,17 +111,14 @@ struct TableDef {
     QList<ColumnDef> columns;
     int fixedSize = 0;
     int varCount = 0;
-    QList<QByteArray> rows; // the catalog's; other tables' rows go straight to their pages
+    QList<QByteArray> rows; // the catalog's, all on one page; other tables' go straight to theirs
 
     // Layout, filled in as the pages are written.
     QList<int> tdefPages;
-    QList<QList<int>> dataPages; // the catalog's rows on each page, by index into rows
     int firstDataPage = 0;
     int dataCount = 0;
     qsizetype rowCount = 0;
     QList<int> referencePages; // 0x05 pages of a large table's owned-pages map
-    int ownedMapRow = 0;       // index into the usage-map rows
-    int freeMapRow = 0;
 };
 
 // One cell ready for the row: its bytes and whether it is present.
@@ -151,7 +135,20 @@ public:
     bool write(const QList<TableSource> &tables, Output *out, WriteError *error);
 
 private:
+    // The steps of write(), in the order it takes them.
     bool checkOptions(WriteError *error) const;
+    bool defineTables(const QList<TableSource> &tables, QList<TableDef> *defs, WriteError *error) const;
+    bool defineCatalog(const QList<TableSource> &tables, const QList<int> &tdefPages, TableDef *def,
+                       WriteError *error) const;
+    bool planPages(QList<TableDef> *defs, WriteError *error);
+    bool writeTable(const TableSource &source, TableDef *def, WriteError *error);
+    bool writeReferencePages(TableDef *def, WriteError *error);
+    bool writeCatalog(const QList<TableSource> &tables, const QList<TableDef> &defs, WriteError *error);
+    bool writeGlobalMap(WriteError *error);
+    bool writeUsageMaps(const QList<TableDef> &defs, WriteError *error);
+    bool writeTableDefinitions(const QList<TableDef> &defs, WriteError *error);
+
+    ColumnDef columnDef(const Column &in, int number) const;
     bool defineTable(const TableSource &table, TableDef *def, WriteError *error) const;
     bool encodeValues(const TableDef &def, const QList<QVariant> &values, QList<Cell> *cells, QByteArray *row,
                       WriteError *error) const;
@@ -160,13 +157,43 @@ private:
     bool encodeCell(const ColumnDef &col, const QVariant &value, Cell *cell, QString *error) const;
     bool encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray *row, QString *error) const;
     QByteArray tdefStream(const TableDef &def, quint32 ownedMap, quint32 freeMap, int rowCount) const;
-    void placeRows(TableDef *def) const;
+    int tdefPageCount(const TableDef &def) const;
+    bool fits(int used, qsizetype rows, qsizetype bytes) const;
     QByteArray dataPage(int ownerTdef, const QList<QByteArray> &rows) const;
     QByteArray headerPage() const;
+    QByteArray blankPage() const { return QByteArray(m_fmt.pageSize, '\0'); }
+    int inlineMapPages() const { return m_fmt.mapBitmapBytes * 8; }
+    int maxPages() const { return int(qint64(INT32_MAX) / m_fmt.pageSize); }
+    bool tooLarge(WriteError *error) const;
+    bool put(int number, const QByteArray &page, WriteError *error);
 
     WriteOptions m_options;
     Format m_fmt;
+    Output *m_out = nullptr;
+    // Where the usage-map rows go, and the first page not yet taken.
+    struct {
+        int mapsPerPage = 0;
+        int mapPageCount = 0;
+        int firstMapPage = 0;
+        int next = 0;
+    } m_pages;
 };
+
+// Places the columns: the fixed ones one after another in the row's fixed part, the others
+// numbered in order.
+void layoutColumns(TableDef *def)
+{
+    def->fixedSize = 0;
+    def->varCount = 0;
+    for (ColumnDef &col : def->columns) {
+        if (col.fixed) {
+            col.fixedOffset = def->fixedSize;
+            def->fixedSize += col.length;
+        } else {
+            col.varIndex = def->varCount++;
+        }
+    }
+}
 
 bool Writer::checkOptions(WriteError *error) const
 {
@@ -394,19 +421,22 @@ bool Writer::encodeRow(const TableDef &def, const QList<Cell> &cells, QByteArray
     return true;
 }
 
-// Storage of each column type: type code and bytes in the fixed area (0 for variable columns).
-struct TypeLayout {
-    ColumnType type;
-    quint8 code;
-    int fixedLength;
-};
-constexpr TypeLayout typeLayouts[] = {
-    {ColumnType::Boolean, TypeBoolean, 0}, // the value lives in the null mask
-    {ColumnType::Byte, TypeByte, 1},        {ColumnType::Integer, TypeInteger, 2},
-    {ColumnType::Long, TypeLong, 4},        {ColumnType::Currency, TypeCurrency, 8},
-    {ColumnType::Single, TypeSingle, 4},    {ColumnType::Double, TypeDouble, 8},
-    {ColumnType::Date, TypeDate, 8},
-};
+ColumnDef Writer::columnDef(const Column &in, int number) const
+{
+    const TypeLayout &layout = layoutOf(in.type);
+    ColumnDef col;
+    col.name = in.name;
+    col.number = number;
+    col.type = layout.code;
+    col.fixed = layout.fixed;
+    col.length = layout.fixedLength;
+    if (in.type == ColumnType::Text) {
+        col.textLength = in.textLength;
+        col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
+        col.compressed = m_fmt.jet4 && m_options.compressText;
+    }
+    return col;
+}
 
 bool Writer::defineTable(const TableSource &table, TableDef *def, WriteError *error) const
 {
@@ -435,41 +465,13 @@ bool Writer::defineTable(const TableSource &table, TableDef *def, WriteError *er
             return false;
         }
         seen.insert(in.name.toCaseFolded());
-        ColumnDef col;
-        col.name = in.name;
-        col.number = i;
-        if (in.type == ColumnType::Text) {
-            if (in.textLength < 1 || in.textLength > maxTextLength) {
-                error->message = QStringLiteral("テキストの長さ %1 が 1 から %2 の外です").arg(in.textLength).arg(maxTextLength);
-                return false;
-            }
-            col.type = TypeText;
-            col.textLength = in.textLength;
-            col.length = m_fmt.jet4 ? 2 * in.textLength : in.textLength;
-            col.compressed = m_fmt.jet4 && m_options.compressText;
-        } else if (in.type == ColumnType::Memo) {
-            col.type = TypeMemo;
-        } else {
-            for (const TypeLayout &layout : typeLayouts) {
-                if (layout.type == in.type) {
-                    col.type = layout.code;
-                    col.fixed = true;
-                    col.length = layout.fixedLength;
-                }
-            }
+        if (in.type == ColumnType::Text && (in.textLength < 1 || in.textLength > maxTextLength)) {
+            error->message = QStringLiteral("テキストの長さ %1 が 1 から %2 の外です").arg(in.textLength).arg(maxTextLength);
+            return false;
         }
-        def->columns << col;
+        def->columns << columnDef(in, i);
     }
-    error->column.clear();
-    for (ColumnDef &col : def->columns) {
-        if (col.fixed) {
-            col.fixedOffset = def->fixedSize;
-            def->fixedSize += col.length;
-        } else {
-            col.varIndex = def->varCount++;
-        }
-    }
-
+    layoutColumns(def);
     *error = WriteError();
     return true;
 }
@@ -567,21 +569,11 @@ QByteArray Writer::tdefStream(const TableDef &def, quint32 ownedMap, quint32 fre
     return t;
 }
 
-// Splits a table's rows over data pages, filling each page before starting the next.
-void Writer::placeRows(TableDef *def) const
+// Whether a row of `bytes` still goes on a data page that holds `rows` rows in `used` bytes
+// (their offsets included).
+bool Writer::fits(int used, qsizetype rows, qsizetype bytes) const
 {
-    def->dataPages.clear();
-    const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
-    int used = room; // forces a new page for the first row
-    for (int r = 0; r < def->rows.size(); ++r) {
-        const int need = int(def->rows[r].size()) + 2;
-        if (used + need > room || def->dataPages.last().size() >= maxRowsPerPage) {
-            def->dataPages.append(QList<int>());
-            used = 0;
-        }
-        def->dataPages.last() << r;
-        used += need;
-    }
+    return used + bytes + 2 <= m_fmt.pageSize - m_fmt.dataHeaderSize() && rows < maxRowsPerPage;
 }
 
 QByteArray Writer::dataPage(int ownerTdef, const QList<QByteArray> &rows) const
@@ -633,249 +625,239 @@ QByteArray Writer::headerPage() const
     return page;
 }
 
-bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *error)
+bool Writer::put(int number, const QByteArray &page, WriteError *error)
 {
-    *error = WriteError();
-    if (!checkOptions(error))
-        return false;
     QString outputError;
-    auto put = [&](int number, const QByteArray &page) {
-        if (out->write(qint64(number) * m_fmt.pageSize, page, &outputError))
-            return true;
-        *error = WriteError{QString(), 0, QString(), outputError, true};
-        return false;
-    };
+    if (m_out->write(qint64(number) * m_fmt.pageSize, page, &outputError))
+        return true;
+    *error = WriteError{QString(), 0, QString(), outputError, true};
+    return false;
+}
 
-    // Every name is checked before any row is read.
-    QList<TableDef> defs(tables.size() + 1);
+// Every name is checked before any row is read.
+bool Writer::defineTables(const QList<TableSource> &tables, QList<TableDef> *defs, WriteError *error) const
+{
     QSet<QString> tableNames;
-    for (int t = 0; t < tables.size(); ++t) {
-        error->table = tables[t].name;
-        error->message = nameProblem(tables[t].name, m_options);
+    for (const TableSource &table : tables) {
+        error->table = table.name;
+        error->message = nameProblem(table.name, m_options);
         if (!error->message.isEmpty())
             return false;
-        if (tables[t].name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) {
+        if (table.name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)) {
             error->message = QStringLiteral("MSys で始まる名前はシステム テーブル用です");
             return false;
         }
-        if (tableNames.contains(tables[t].name.toCaseFolded())) {
+        if (tableNames.contains(table.name.toCaseFolded())) {
             error->message = QStringLiteral("同じ名前のテーブルが二つあります（大文字と小文字は区別されません）");
             return false;
         }
-        tableNames.insert(tables[t].name.toCaseFolded());
-        if (!defineTable(tables[t], &defs[t + 1], error))
+        tableNames.insert(table.name.toCaseFolded());
+        defs->append(TableDef());
+        if (!defineTable(table, &defs->last(), error))
             return false;
     }
+    return true;
+}
 
-    // The catalog. Its rows are sized now with placeholder ids: ids are fixed-width, so the page
-    // count does not change when the real ones go in.
-    const QList<Column> catalogColumns = {{QStringLiteral("Id"), ColumnType::Long, 0},
-                                          {QStringLiteral("ParentId"), ColumnType::Long, 0},
-                                          {QStringLiteral("Name"), ColumnType::Text, 255},
-                                          {QStringLiteral("Type"), ColumnType::Integer, 0},
-                                          {QStringLiteral("Flags"), ColumnType::Long, 0},
-                                          {QStringLiteral("LvProp"), ColumnType::Text, 255}}; // becomes OLE below
-    const QString catalogName = QStringLiteral("MSysObjects");
-    auto catalogRows = [&](const QList<int> &tdefPages) {
-        QList<QList<QVariant>> rows;
-        const QVariant system = int(SystemObjectFlag);
-        rows << QList<QVariant>{containerRoot + 1, containerRoot, QStringLiteral("Tables"), 3, system, QVariant()};
-        rows << QList<QVariant>{containerRoot + 2, containerRoot, QStringLiteral("Databases"), 3, system, QVariant()};
-        rows << QList<QVariant>{containerRoot + 3, containerRoot, QStringLiteral("Relationships"), 3, system, QVariant()};
-        rows << QList<QVariant>{catalogTdefPage, tablesContainer, catalogName, 1, system, QVariant()};
-        for (int t = 0; t < tables.size(); ++t)
-            rows << QList<QVariant>{tdefPages.value(t), tablesContainer, tables[t].name, 1, 0, QVariant()};
-        return rows;
-    };
-    auto defineCatalog = [&](const QList<int> &tdefPages) {
-        TableDef def;
-        // Column types that the public Column type cannot express.
-        const bool ok = defineTable(TableSource{catalogName, catalogColumns, {}}, &def, error);
-        Q_ASSERT(ok);
-        def.system = true;
-        def.columns[5].type = TypeOle;
-        def.columns[5].length = 0;
-        def.columns[5].compressed = false;
-        def.fixedSize = 0;
-        def.varCount = 0;
-        for (ColumnDef &col : def.columns) {
-            if (col.type == TypeOle)
-                col.fixed = false;
-            if (col.fixed) {
-                col.fixedOffset = def.fixedSize;
-                def.fixedSize += col.length;
-            } else {
-                col.varIndex = def.varCount++;
-            }
-        }
-        QList<Cell> cells(def.columns.size());
-        for (const QList<QVariant> &values : catalogRows(tdefPages)) {
-            for (int c = 0; c < def.columns.size(); ++c) {
-                const bool ok = encodeCell(def.columns[c], c == 5 ? QVariant() : values[c], &cells[c], &error->message);
-                Q_ASSERT(ok);
-            }
-            QByteArray row;
-            encodeRow(def, cells, &row, &error->message);
-            def.rows << row;
-        }
-        def.rowCount = def.rows.size();
-        placeRows(&def);
-        def.dataCount = int(def.dataPages.size());
-        return def;
-    };
-    error->table.clear();
-    defs[0] = defineCatalog({});
-    if (!error->message.isEmpty())
-        return false;
+// MSysObjects: the containers every engine-made file has, itself, and a row per table pointing at
+// its definition page (`tdefPages`, in the order of `tables`).
+bool Writer::defineCatalog(const QList<TableSource> &tables, const QList<int> &tdefPages, TableDef *def,
+                           WriteError *error) const
+{
+    *def = TableDef();
+    def->name = QStringLiteral("MSysObjects");
+    def->system = true;
+    const QList<Column> columns = {{QStringLiteral("Id"), ColumnType::Long, 0},
+                                   {QStringLiteral("ParentId"), ColumnType::Long, 0},
+                                   {QStringLiteral("Name"), ColumnType::Text, 255},
+                                   {QStringLiteral("Type"), ColumnType::Integer, 0},
+                                   {QStringLiteral("Flags"), ColumnType::Long, 0}};
+    for (int c = 0; c < columns.size(); ++c)
+        def->columns << columnDef(columns[c], c);
+    // Properties, a long binary value that Column cannot state; NULL in every row written here.
+    ColumnDef properties;
+    properties.name = QStringLiteral("LvProp");
+    properties.type = TypeOle;
+    properties.number = int(def->columns.size());
+    def->columns << properties;
+    layoutColumns(def);
 
-    // Page plan: header, global map, catalog tdef, usage-map pages, catalog data, then each
-    // table's definition, data and (for large tables) reference-map pages. Pages whose contents
-    // wait for later ones are written blank now and again at the end.
-    const int mapRows = 2 * int(defs.size());
-    const int mapsPerPage = std::min(maxRowsPerPage, (m_fmt.pageSize - m_fmt.dataHeaderSize()) / (m_fmt.mapRowSize() + 2));
-    const int mapPageCount = (mapRows + mapsPerPage - 1) / mapsPerPage;
-    int next = catalogTdefPage + 1;
-    const int firstMapPage = next;
-    next += mapPageCount;
-    auto tdefPageCount = [&](const TableDef &def) {
-        const int length = int(tdefStream(def, 0, 0, 0).size());
-        return length <= m_fmt.pageSize ? 1 : 1 + (length - m_fmt.pageSize + m_fmt.pageSize - 9) / (m_fmt.pageSize - 8);
-    };
-    if (tdefPageCount(defs[0]) != 1) {
+    const QVariant system = int(SystemObjectFlag);
+    QList<QList<QVariant>> rows;
+    rows << QList<QVariant>{containerRoot + 1, containerRoot, QStringLiteral("Tables"), 3, system, QVariant()};
+    rows << QList<QVariant>{containerRoot + 2, containerRoot, QStringLiteral("Databases"), 3, system, QVariant()};
+    rows << QList<QVariant>{containerRoot + 3, containerRoot, QStringLiteral("Relationships"), 3, system, QVariant()};
+    rows << QList<QVariant>{catalogTdefPage, tablesContainer, def->name, 1, system, QVariant()};
+    const int systemRows = int(rows.size());
+    for (int t = 0; t < tables.size(); ++t)
+        rows << QList<QVariant>{tdefPages.value(t), tablesContainer, tables[t].name, 1, 0, QVariant()};
+    QList<Cell> cells;
+    QByteArray row;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (!encodeValues(*def, rows[r], &cells, &row, error)) {
+            // A name is stored as a Text value, and nameProblem lets through a few names that no
+            // value may hold (one that starts with U+FEFF): the table so named is at fault.
+            const QString table = r < systemRows ? def->name : tables[r - systemRows].name;
+            *error = WriteError{table, 0, QString(), error->message};
+            return false;
+        }
+        def->rows << row;
+    }
+    def->rowCount = def->rows.size();
+    return true;
+}
+
+int Writer::tdefPageCount(const TableDef &def) const
+{
+    const int length = int(tdefStream(def, 0, 0, 0).size());
+    return length <= m_fmt.pageSize ? 1 : 1 + (length - m_fmt.pageSize + m_fmt.pageSize - 9) / (m_fmt.pageSize - 8);
+}
+
+// Page plan: header, global map, catalog tdef, usage-map pages, catalog data, then each table's
+// definition, data and (for large tables) reference-map pages. Pages whose contents wait for later
+// ones are written blank first and again at the end.
+bool Writer::planPages(QList<TableDef> *defs, WriteError *error)
+{
+    const int mapRows = 2 * int(defs->size()); // each table's owned and free pages
+    m_pages.mapsPerPage = std::min(maxRowsPerPage, (m_fmt.pageSize - m_fmt.dataHeaderSize()) / (m_fmt.mapRowSize() + 2));
+    m_pages.mapPageCount = (mapRows + m_pages.mapsPerPage - 1) / m_pages.mapsPerPage;
+    m_pages.firstMapPage = catalogTdefPage + 1;
+    int next = m_pages.firstMapPage + m_pages.mapPageCount;
+    TableDef &catalog = (*defs)[0];
+    if (tdefPageCount(catalog) != 1) {
         error->message = QStringLiteral("内部エラー: カタログの定義が 1 ページに収まりません");
         return false;
     }
-    defs[0].tdefPages = {catalogTdefPage};
-    defs[0].firstDataPage = next;
-    next += defs[0].dataCount;
-    if (defs[0].dataCount != 1) {
-        error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
-        return false;
-    }
-    const QByteArray blank(m_fmt.pageSize, '\0');
-    for (int p = 0; p < next; ++p)
-        if (!put(p, blank))
+    int used = 0;
+    for (qsizetype r = 0; r < catalog.rows.size(); ++r) {
+        if (!fits(used, r, catalog.rows[r].size())) {
+            error->message = QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません");
             return false;
+        }
+        used += int(catalog.rows[r].size()) + 2;
+    }
+    catalog.tdefPages = {catalogTdefPage};
+    catalog.firstDataPage = next;
+    catalog.dataCount = 1;
+    m_pages.next = next + 1;
+    return true;
+}
 
-    const int inlinePages = m_fmt.mapBitmapBytes * 8;
-    const int per = m_fmt.pagesPerReferencePage();
-    const int maxPages = int(qint64(INT32_MAX) / m_fmt.pageSize);
-    QList<int> userTdefPages;
+bool Writer::tooLarge(WriteError *error) const
+{
+    *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
+    return false;
+}
+
+// A user table: its definition pages (blank until the end), its rows, page by page, each page
+// written as soon as it is full, and for a table of many pages the bitmap pages of its owned map.
+bool Writer::writeTable(const TableSource &source, TableDef *def, WriteError *error)
+{
+    int &next = m_pages.next;
+    for (int i = tdefPageCount(*def); i > 0; --i) {
+        def->tdefPages << next;
+        if (!put(next++, blankPage(), error))
+            return false;
+    }
+    def->firstDataPage = next;
+
+    QList<QByteArray> pageRows;
+    int used = 0;
+    auto flush = [&] {
+        if (pageRows.isEmpty())
+            return true;
+        ++def->dataCount;
+        if (def->dataCount > inlineMapPages() && next / m_fmt.pagesPerReferencePage() + 1 > m_fmt.referenceSlots()) {
+            *error = WriteError{def->name, 0, QString(), QStringLiteral("テーブルが大きすぎて 1 つのファイルに収まりません")};
+            return false;
+        }
+        if (next + 1 > maxPages())
+            return tooLarge(error);
+        if (!put(next++, dataPage(def->tdefPages.first(), pageRows), error))
+            return false;
+        pageRows.clear();
+        return true;
+    };
     QList<Cell> cells;
     QList<QVariant> values;
     QByteArray row;
-    for (int t = 1; t < defs.size(); ++t) {
-        TableDef &def = defs[t];
-        const TableSource &source = tables[t - 1];
-        def.ownedMapRow = 2 * t;
-        def.freeMapRow = 2 * t + 1;
-        for (int i = tdefPageCount(def); i > 0; --i) {
-            def.tdefPages << next;
-            if (!put(next++, blank))
-                return false;
-        }
-        userTdefPages << def.tdefPages.first();
-        def.firstDataPage = next;
-
-        // Each page is filled before the next is started, and written as soon as it is full.
-        QList<QByteArray> pageRows;
-        int used = 0;
-        const int room = m_fmt.pageSize - m_fmt.dataHeaderSize();
-        auto flush = [&] {
-            if (pageRows.isEmpty())
-                return true;
-            ++def.dataCount;
-            if (def.dataCount > inlinePages && next / per + 1 > m_fmt.referenceSlots()) {
-                *error = WriteError{def.name, 0, QString(), QStringLiteral("テーブルが大きすぎて 1 つのファイルに収まりません")};
-                return false;
-            }
-            if (next + 1 > maxPages) {
-                *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
-                return false;
-            }
-            if (!put(next++, dataPage(def.tdefPages.first(), pageRows)))
-                return false;
-            pageRows.clear();
-            return true;
-        };
-        while (source.nextRow && source.nextRow(&values)) {
-            ++def.rowCount;
-            *error = WriteError{def.name, int(std::min<qsizetype>(def.rowCount, INT32_MAX)), QString(), QString()};
-            if (!encodeValues(def, values, &cells, &row, error))
-                return false;
-            const int need = int(row.size()) + 2;
-            if (used + need > room || pageRows.size() >= maxRowsPerPage) {
-                if (!flush())
-                    return false;
-                used = 0;
-            }
-            pageRows << row;
-            used += need;
-        }
-        *error = WriteError();
-        if (!flush())
+    while (source.nextRow && source.nextRow(&values)) {
+        ++def->rowCount;
+        *error = WriteError{def->name, int(std::min<qsizetype>(def->rowCount, INT32_MAX)), QString(), QString()};
+        if (!encodeValues(*def, values, &cells, &row, error))
             return false;
-
-        if (def.dataCount > inlinePages) {
-            const int lastData = next - 1;
-            const int slotCount = lastData / per + 1;
-            for (int s = def.firstDataPage / per; s < slotCount; ++s) {
-                const int base = s * per;
-                QByteArray page(m_fmt.pageSize, '\0');
-                put8(page, 0, PageUsageBitmap);
-                put8(page, 1, 0x01);
-                for (int i = 0; i < def.dataCount; ++i) {
-                    const int bit = def.firstDataPage + i - base;
-                    if (bit >= 0 && bit < per)
-                        page[4 + bit / 8] = char(page[4 + bit / 8] | (1 << (bit % 8)));
-                }
-                if (next + 1 > maxPages) {
-                    *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
-                    return false;
-                }
-                def.referencePages << next;
-                if (!put(next++, page))
-                    return false;
-            }
+        if (!fits(used, pageRows.size(), row.size())) {
+            if (!flush())
+                return false;
+            used = 0;
         }
+        pageRows << row;
+        used += int(row.size()) + 2;
     }
-    const int pageCount = next;
-    if (pageCount > maxPages) {
-        *error = WriteError{QString(), 0, QString(), QStringLiteral("データベースが 2 GB を超えてしまいます")};
+    *error = WriteError();
+    if (!flush())
         return false;
-    }
+    return def->dataCount <= inlineMapPages() || writeReferencePages(def, error);
+}
 
-    // Now that every tdef page is known, the catalog rows get their real ids.
-    {
-        TableDef real = defineCatalog(userTdefPages);
-        real.tdefPages = defs[0].tdefPages;
-        real.firstDataPage = defs[0].firstDataPage;
-        defs[0] = real;
-        QList<QByteArray> rows;
-        for (int r : std::as_const(real.dataPages.first()))
-            rows << real.rows[r];
-        if (!put(real.firstDataPage, dataPage(catalogTdefPage, rows)))
+// Bitmap pages for an owned map too large to be inline: each covers pagesPerReferencePage pages.
+bool Writer::writeReferencePages(TableDef *def, WriteError *error)
+{
+    int &next = m_pages.next;
+    const int per = m_fmt.pagesPerReferencePage();
+    const int lastData = next - 1;
+    const int slotCount = lastData / per + 1;
+    for (int s = def->firstDataPage / per; s < slotCount; ++s) {
+        const int base = s * per;
+        QByteArray page(m_fmt.pageSize, '\0');
+        put8(page, 0, PageUsageBitmap);
+        put8(page, 1, 0x01);
+        for (int i = 0; i < def->dataCount; ++i) {
+            const int bit = def->firstDataPage + i - base;
+            if (bit >= 0 && bit < per)
+                page[4 + bit / 8] = char(page[4 + bit / 8] | (1 << (bit % 8)));
+        }
+        if (next + 1 > maxPages())
+            return tooLarge(error);
+        def->referencePages << next;
+        if (!put(next++, page, error))
             return false;
     }
+    return true;
+}
 
-    if (!put(0, headerPage()))
+// Now that every tdef page is known, the catalog rows get their real ids.
+bool Writer::writeCatalog(const QList<TableSource> &tables, const QList<TableDef> &defs, WriteError *error)
+{
+    QList<int> tdefPages;
+    for (int t = 1; t < defs.size(); ++t)
+        tdefPages << defs[t].tdefPages.first();
+    TableDef real;
+    if (!defineCatalog(tables, tdefPages, &real, error))
         return false;
+    // Ids are fixed-width: the rows fill the page as the placeholders' did.
+    return put(defs[0].firstDataPage, dataPage(catalogTdefPage, real.rows), error);
+}
 
-    // Global usage map: in engine-made files its set bits are the pages not yet in the file.
-    {
-        QByteArray map;
-        add8(map, 0x00);
-        add32(map, 0);
-        QByteArray bits(m_fmt.mapBitmapBytes, '\0');
-        for (int p = pageCount; p < m_fmt.mapBitmapBytes * 8; ++p)
-            bits[p / 8] = char(bits[p / 8] | (1 << (p % 8)));
-        map.append(bits);
-        if (!put(globalMapPage, dataPage(0, {map})))
-            return false;
-    }
+// Global usage map: in engine-made files its set bits are the pages not yet in the file.
+bool Writer::writeGlobalMap(WriteError *error)
+{
+    QByteArray map;
+    add8(map, 0x00);
+    add32(map, 0);
+    QByteArray bits(m_fmt.mapBitmapBytes, '\0');
+    for (int p = m_pages.next; p < m_fmt.mapBitmapBytes * 8; ++p)
+        bits[p / 8] = char(bits[p / 8] | (1 << (p % 8)));
+    map.append(bits);
+    return put(globalMapPage, dataPage(0, {map}), error);
+}
 
+// Each table's two usage-map rows, owned pages then free pages, table after table.
+bool Writer::writeUsageMaps(const QList<TableDef> &defs, WriteError *error)
+{
+    const int per = m_fmt.pagesPerReferencePage();
     QList<QByteArray> maps;
-    for (const TableDef &def : std::as_const(defs)) {
+    for (const TableDef &def : defs) {
         QByteArray owned;
         if (def.referencePages.isEmpty()) {
             // Inline: bit i stands for page start + i. An empty table starts its map at its tdef.
@@ -901,13 +883,19 @@ bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *er
         freeMap.append(QByteArray(m_fmt.mapBitmapBytes, '\0'));
         maps << owned << freeMap;
     }
-    for (int p = 0; p < mapPageCount; ++p)
-        if (!put(firstMapPage + p, dataPage(0, maps.mid(p * mapsPerPage, mapsPerPage))))
+    for (int p = 0; p < m_pages.mapPageCount; ++p)
+        if (!put(m_pages.firstMapPage + p, dataPage(0, maps.mid(p * m_pages.mapsPerPage, m_pages.mapsPerPage)), error))
             return false;
+    return true;
+}
 
+bool Writer::writeTableDefinitions(const QList<TableDef> &defs, WriteError *error)
+{
+    auto mapPointer = [&](int row) {
+        return pageRow(m_pages.firstMapPage + row / m_pages.mapsPerPage, row % m_pages.mapsPerPage);
+    };
     for (int t = 0; t < defs.size(); ++t) {
         const TableDef &def = defs[t];
-        auto mapPointer = [&](int row) { return pageRow(firstMapPage + row / mapsPerPage, row % mapsPerPage); };
         // A table of more rows than the count holds is refused by its page count long before.
         const QByteArray stream = tdefStream(def, mapPointer(2 * t), mapPointer(2 * t + 1), int(def.rowCount));
         // The first page holds the stream's start; each continuation page repeats the 8-byte
@@ -931,11 +919,34 @@ bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *er
             put32(page, 4, i + 1 < def.tdefPages.size() ? quint32(def.tdefPages[i + 1]) : 0);
             if (i == 0)
                 put32(page, 8, quint32(stream.size()));
-            if (!put(def.tdefPages[i], page))
+            if (!put(def.tdefPages[i], page, error))
                 return false;
         }
     }
     return true;
+}
+
+bool Writer::write(const QList<TableSource> &tables, Output *out, WriteError *error)
+{
+    *error = WriteError();
+    m_out = out;
+    QList<TableDef> defs(1); // the catalog, then the tables in order
+    if (!checkOptions(error) || !defineTables(tables, &defs, error))
+        return false;
+    // Sized with placeholder ids first: ids are fixed-width, so the page count does not change when
+    // the real ones go in.
+    if (!defineCatalog(tables, {}, &defs[0], error) || !planPages(&defs, error))
+        return false;
+    for (int p = 0; p < m_pages.next; ++p)
+        if (!put(p, blankPage(), error))
+            return false;
+    for (int t = 1; t < defs.size(); ++t)
+        if (!writeTable(tables[t - 1], &defs[t], error))
+            return false;
+    if (m_pages.next > maxPages())
+        return tooLarge(error);
+    return writeCatalog(tables, defs, error) && put(0, headerPage(), error) && writeGlobalMap(error)
+           && writeUsageMaps(defs, error) && writeTableDefinitions(defs, error);
 }
 
 // The rows of a table that is whole in memory, one at a time.

@@ -3,6 +3,8 @@
 // Reading stays with libmdb (see platform/accessfile.h).
 #pragma once
 
+#include "jettypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,7 +15,6 @@
 namespace jet {
 
 enum class Version { Jet3, Jet4 };
-enum class ColumnType { Text, Memo, Double, Single, Long, Integer, Byte, Currency, Date, Boolean };
 
 struct Column {
     QString name;

@@ -1,4 +1,5 @@
 #include "accessfile.h"
+#include "jettypes.h"
 #include "valuetext.h"
 
 // libmdb 1.0's header includes glib inside its extern "C" block; glib must come first. The
@@ -32,9 +33,6 @@
 namespace {
 
 MdbHandle *handle(void *p) { return static_cast<MdbHandle *>(p); }
-
-// Access 2016's "Large Number", which libmdb 1.0 has no name for.
-constexpr int bigIntType = 0x13;
 
 #ifdef _WIN32
 void setenv(const char *name, const char *value, int)
@@ -86,7 +84,8 @@ bool valueInPage(const MdbHandle *mdb, const MdbColumn *col)
 // stored value and much cheaper. Columns of these types are left unbound.
 bool readFromPage(int type)
 {
-    return type == MDB_DOUBLE || type == MDB_FLOAT || type == MDB_DATETIME || type == MDB_MONEY || type == bigIntType;
+    return type == MDB_DOUBLE || type == MDB_FLOAT || type == MDB_DATETIME || type == MDB_MONEY
+           || type == jet::TypeLargeNumber;
 }
 
 // Appends the cell's text to the table; false when the row is damaged (a value outside its page,
@@ -133,7 +132,7 @@ bool appendCell(CompactTableBuilder &out, MdbHandle *mdb, const MdbColumn *col, 
         out.append(valuetext::fromCurrency(v));
         return true;
     }
-    case bigIntType: {
+    case jet::TypeLargeNumber: {
         // libmdb 1.0 knows no 64-bit integers and gives an empty text for them.
         if (len != 8)
             return false;

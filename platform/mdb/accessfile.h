@@ -42,9 +42,7 @@ public:
     // that a round trip keeps the types).
     struct ColumnInfo {
         QString name;
-        int type = 0; // Jet's type code: 1 Yes/No, 2 Byte, 3 Integer, 4 Long, 5 Currency, 6 Single,
-                      // 7 Double, 8 Date, 9 Binary, 10 Text, 11 OLE, 12 Memo, 15 GUID, 16 Decimal,
-                      // 18 attachment or multi-valued, 19 Large Number
+        int type = 0; // Jet's type code (jet::TypeCode), as stored, known to us or not
         int size = 0; // bytes in the row; for Text, the column's length in bytes
     };
     ReadError readColumns(const QString &name, QList<ColumnInfo> *out, qint64 *rowCount = nullptr) const;

@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "files.h"
 #include "jettext.h"
+#include "jettypes.h"
 #include "nativepath.h"
 #include "schema.h"
 
@@ -941,7 +942,7 @@ bool exportCsv(const QByteArray &database, const QByteArray &dir, const ExportOp
         QSet<QString> seen;
         for (int c = 0; c < data.columnCount(); ++c) {
             const QString &name = data.columns()[c];
-            const AccessFile::ColumnInfo info = infos.value(c, AccessFile::ColumnInfo{name, 0x0A, 510});
+            const AccessFile::ColumnInfo info = infos.value(c, AccessFile::ColumnInfo{name, jet::TypeText, 510});
             QString note;
             bool valuesKept = true;
             const TypeSpec spec = typeOfJetColumn(info.type, info.size, db.jet4, &note, &valuesKept);

@@ -2,6 +2,7 @@
 #include "csv.h"
 #include "diagnostics.h"
 #include "jettext.h"
+#include "jettypes.h"
 #include "schema.h"
 
 #include <QDate>
@@ -307,43 +308,27 @@ TypeSpec typeOfJetColumn(int jetType, int size, bool jet4, QString *note, bool *
         *note = QStringLiteral("「%1」の列です。その値は書き出せないので、この列は空のテキストの列になります（値は失われます）").arg(typeName);
         return TypeSpec{jet::ColumnType::Text};
     };
-    switch (jetType) {
-    case 0x01:
-        return {jet::ColumnType::Boolean};
-    case 0x02:
-        return {jet::ColumnType::Byte};
-    case 0x03:
-        return {jet::ColumnType::Integer};
-    case 0x04:
-        return {jet::ColumnType::Long};
-    case 0x05:
-        return {jet::ColumnType::Currency};
-    case 0x06:
-        return {jet::ColumnType::Single};
-    case 0x07:
-        return {jet::ColumnType::Double};
-    case 0x08:
-        return {jet::ColumnType::Date};
-    case 0x0A:
+    if (jetType == jet::TypeText)
         return {jet::ColumnType::Text, std::clamp(jet4 ? size / 2 : size, 1, jet::maxTextLength)};
-    case 0x0C:
-        return {jet::ColumnType::Memo};
-    case 0x10:
+    if (const jet::TypeLayout *layout = jet::layoutOfCode(jetType))
+        return {layout->type};
+    switch (jetType) {
+    case jet::TypeDecimal:
         *note = QStringLiteral("「十進型」の列は Double として書き出します（15 桁を超える値は丸められます）");
         return {jet::ColumnType::Double};
-    case 0x13:
+    case jet::TypeLargeNumber:
         *note = QStringLiteral("「長整数 (大)」の列は整数のまま書き出し、型は Double にします（絶対値が 2 の 53 乗を超える値は build で丸められます）");
         return {jet::ColumnType::Double};
-    case 0x0F:
+    case jet::TypeReplicationId:
         *note = QStringLiteral("「レプリケーション ID」の列はテキストとして書き出します");
         return {jet::ColumnType::Text};
-    case 0x09:
+    case jet::TypeBinary:
         return lost(QStringLiteral("バイナリ"));
-    case 0x0B:
+    case jet::TypeOle:
         return lost(QStringLiteral("OLE オブジェクト"));
-    case 0x12:
+    case jet::TypeComplex:
         return lost(QStringLiteral("添付ファイル」または「複数値"));
-    case 0x14:
+    case jet::TypeDateTimeExtended:
         return lost(QStringLiteral("日付/時刻拡張"));
     default:
         *note = QStringLiteral("このプログラムの知らない型（Access の型番号 %1）の列です。mdbtools が読める値だけをテキストとして書き出します。"
