@@ -71,6 +71,12 @@ const SelectorDef selectors[3] = {
 };
 const char *const endings[3] = {"_Da", "_t", "_w"};
 
+// "Sch" and the number right-aligned in three characters.
+QString entryText(int schedule)
+{
+    return QStringLiteral("Sch%1").arg(schedule, 3, 10, QLatin1Char(' '));
+}
+
 } // namespace
 
 PipePage::PipePage(QWidget *page, const PageDef &def, DatabaseReader *reader) : QObject(page)
@@ -125,10 +131,11 @@ PipePage::PipePage(QWidget *page, const PageDef &def, DatabaseReader *reader) : 
         label->hide();
         selector.label = label;
 
-        // Each entry keeps the columns' common start; the whole table shows every schedule.
-        QList<SheetColumn> &all = m_parts.sheetColumns[selector.cells[0]];
+        // An entry holds the start its three columns share ("SUS304TPS05"). The whole table shows
+        // every schedule's columns, listed with the Da cell.
         for (int k = 1; k < 3; ++k)
             m_parts.sheetColumns[selector.cells[k]] = {};
+        QList<SheetColumn> &all = m_parts.sheetColumns[selector.cells[0]];
         for (const QString &number : series[i].numbers) {
             const QString prefix = series[i].prefix + number;
             combo->addItem(entryText(number.toInt()), prefix);
@@ -157,11 +164,6 @@ PipePage *PipePage::of(const QWidget *page)
 QComboBox *PipePage::selector(int number) const
 {
     return number >= 1 && number <= 3 ? m_selectors[number - 1].combo : nullptr;
-}
-
-QString PipePage::entryText(int schedule)
-{
-    return QStringLiteral("Sch%1").arg(schedule, 3, 10, QLatin1Char(' '));
 }
 
 void PipePage::speakChoice(int index)

@@ -29,9 +29,6 @@ public:
     const PageParts &parts() const { return m_parts; }
     QComboBox *selector(int number) const; // 1 to 3
 
-    // The entry text of a schedule: "Sch" and the number right-aligned in three characters.
-    static QString entryText(int schedule);
-
 private:
     void selectorClick(int index);
     // Tells a screen reader the choice the user made in selector `index` (0 to 2) and its values.
