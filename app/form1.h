@@ -1,4 +1,4 @@
-// The main window: four pages of drawings in a tab control, the menus, the two-panel status bar,
+// The main window: the pages of drawings in a tab control, the menus, the two-panel status bar,
 // the memory of the window's position, and the three ways of quitting.
 #pragma once
 
