@@ -4,7 +4,6 @@
 #include "copying.h"
 #include "databasereader.h"
 #include "drawingbox.h"
-#include "fittingpages.h"
 #include "formtop.h"
 #include "form2.h"
 #include "hintregion.h"
@@ -12,6 +11,7 @@
 #include "layout.h"
 #include "menumarks.h"
 #include "nativepath.h"
+#include "pagetable.h"
 #include "pipepage.h"
 #include "schema.h"
 #include "settingsstore.h"
@@ -59,33 +59,6 @@ Form1::MessagePresenter &presenter()
     return show;
 }
 
-struct RegionDef {
-    const char *name;
-    int page;
-    int x, y, w, h; // twips within the page's drawing area
-    int z;          // stacking among the area's controls (layout.h)
-    const char *hint;
-};
-const char *const pageCaptions[] = {"パイプ", "レジューサ", "エルボ", "チー・異径チー"};
-
-// Hover regions over the thirteen drawings. On the elbow page the 45° and 180° regions lie behind
-// every cell and text, the 90° one in front of all but the texts and cells beside its FL/FS pairs.
-const RegionDef regions[] = {
-    {"Image1", 0, 60, 60, 3255, 2895, 1, "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"},
-    {"Image2", 0, 3360, 60, 3255, 2895, 1, "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]"},
-    {"Image3", 0, 60, 3000, 3255, 2895, 1, "圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]"},
-    {"Image4", 0, 3360, 3000, 3255, 2895, 1, "高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]"},
-    {"Image5", 1, 60, 60, 3255, 2895, 1, "レジューサ 同心１形 [JIS B 2311(1991)]"},
-    {"Image6", 1, 3360, 60, 3255, 2895, 1, "レジューサ 同心２形 [JIS B 2311(1991)]"},
-    {"Image7", 1, 60, 3000, 3255, 2895, 1, "レジューサ 偏芯１形 [JIS B 2311(1991)]"},
-    {"Image8", 1, 3360, 3000, 3255, 2895, 1, "レジューサ 偏芯２形 [JIS B 2311(1991)]"},
-    {"Image9", 2, 60, 60, 3255, 3075, -1, "４５°エルボ [JIS B 2311(1991)]"},
-    {"Image10", 2, 3360, 60, 3255, 3075, 1, "９０°エルボ [JIS B 2311(1991)]"},
-    {"Image11", 2, 60, 3180, 6555, 2715, -1, "１８０°エルボ [JIS B 2311(1991)]"},
-    {"Image12", 3, 60, 60, 6555, 2895, 1, "同径チー [JIS B 2311(1991)]"},
-    {"Image13", 3, 60, 3000, 6555, 3315, 1, "異径チー [JIS B 2311(1991)]"},
-};
-
 // The working directory, then the separator, then the name: joined as they stand. A file given
 // on the command line is taken as given, relative to the working directory. Empty when that
 // directory no longer exists: never a path in another folder.
@@ -117,6 +90,7 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     // path (Load) and the window is up.
     for (const QString &table : schema::tableNames()) // Data1 to Data5
         m_reader->addTable(table);
+    m_navigators.resize(schema::tables().size());
     connect(m_reader, &DatabaseReader::tableRead, this, &Form1::openNavigators);
     m_reader->start(m_databasePath);
 
@@ -135,17 +109,17 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     m_tabs->setGeometry(0, 0, px(6855), px(6855));
     setCentralWidget(client);
 
-    // Page 0 is built now; the three hidden pages once the first frame is up (buildHiddenPages),
+    // The first page is built now; the hidden ones once the first frame is up (buildHiddenPages),
     // or at once when something needs them sooner.
-    m_pipePage = new PipePage(m_reader);
-    m_pages[0] = m_pipePage->parts();
-    m_tabs->addPage(m_pipePage, QString::fromUtf8(pageCaptions[0]));
-    for (int i = 1; i < 4; ++i) {
+    const std::span<const PageDef> pages = pageTable();
+    m_pages.resize(pages.size());
+    m_tableWindows.resize(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
         m_pages[i].page = new QWidget;
-        m_tabs->addPage(m_pages[i].page, QString::fromUtf8(pageCaptions[i]));
+        m_tabs->addPage(m_pages[i].page, QString::fromUtf8(pages[i].caption));
+        if (i == 0)
+            buildPage(0);
     }
-    addHintRegions(0, m_pages[0]);
-    accessibility::speakSteps(m_tabs->tabBar(), 0, m_pages[0]);
     m_tabs->setCurrentIndex(0);
     connect(m_tabs->tabBar(), &QTabBar::currentChanged, this, [this](int index) {
         if (index > 0)
@@ -154,11 +128,11 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     // The hidden quit button: behind the pipe drawing, never focused; Esc clicks it from any
     // control on any page.
-    m_command1 = new QPushButton(QStringLiteral("終　了"), m_pipePage);
+    m_command1 = new QPushButton(QStringLiteral("終　了"), m_pages[0].page);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(twipRect(3060, 3180, 795, 375));
     m_command1->setFocusPolicy(Qt::NoFocus);
-    m_command1->stackUnder(m_pipePage->drawingBox());
+    m_command1->stackUnder(m_pages[0].area->parentWidget()); // the drawing box
     accessibility::silence(m_command1);
     connect(m_command1, &QPushButton::clicked, this, &Form1::endNow);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -171,9 +145,9 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
     table->setContext(Qt::WindowShortcut);
     connect(table, &QShortcut::activated, this, [this] { openTable(m_tabs->currentIndex()); });
     setTableOpener(this, [this](const QWidget *page) {
-        for (int i = 0; i < 4; ++i)
+        for (qsizetype i = 0; i < m_pages.size(); ++i)
             if (m_pages[i].page == page)
-                openTable(i);
+                openTable(int(i));
     });
 
     buildMenus();
@@ -269,19 +243,22 @@ void Form1::buildStatusBar(QWidget *client)
     }
 }
 
-void Form1::addHintRegions(int page, const PageParts &parts)
+void Form1::buildPage(int index)
 {
+    const PageDef &def = pageTable()[size_t(index)];
+    PageParts &parts = m_pages[index];
+    parts = def.build(parts.page, def, m_reader);
     QList<Layered> layers = parts.layers;
-    for (const RegionDef &def : regions) {
-        if (def.page != page)
-            continue;
-        auto *region = new HintRegion(QString::fromUtf8(def.hint), parts.area);
-        region->setObjectName(QString::fromLatin1(def.name));
-        region->setGeometry(twipRect(def.x, def.y, def.w, def.h));
+    for (const HintRegionDef &r : def.regions) {
+        auto *region = new HintRegion(QString::fromUtf8(r.hint), parts.area);
+        region->setObjectName(QString::fromLatin1(r.name));
+        region->setGeometry(twipRect(r.x, r.y, r.w, r.h));
         connect(region, &HintRegion::hinted, this, [this](const QString &hint) { setPanelText(1, hint); });
-        layers.append(Layered{region, def.z});
+        layers.append(Layered{region, r.z});
     }
     restack(layers);
+    accessibility::speakSteps(m_tabs->tabBar(), index, parts);
+    takeNavigators(parts);
 }
 
 QString Form1::panelText(int panel) const
@@ -295,9 +272,14 @@ void Form1::setPanelText(int panel, const QString &text)
         m_panels[panel - 1]->setText(text);
 }
 
+PipePage *Form1::pipePage() const
+{
+    return PipePage::of(m_pages[0].page);
+}
+
 TableNavigator *Form1::navigator(int number) const
 {
-    if (number < 1 || number > int(m_navigators.size()))
+    if (number < 1 || number > m_navigators.size())
         return nullptr;
     if (!m_navigators[number - 1])
         const_cast<Form1 *>(this)->buildHiddenPages();
@@ -328,31 +310,23 @@ void Form1::Load()
     // inner area is what stands at the design point, once the frame is known.
     m_innerAtDesign = QGuiApplication::platformName() == QLatin1String("xcb") && !m_frameExtents
                       && m_framePosition == designPosition;
-
-    m_pipePage->fillSelectors();
-
-    takeNavigators(m_pages[0]);
 }
 
 void Form1::takeNavigators(const PageParts &page)
 {
     for (TableNavigator *nav : page.navigators) {
         const qsizetype index = schema::tableNames().indexOf(nav->tableName());
-        Q_ASSERT(index >= 0 && index < qsizetype(m_navigators.size()));
-        m_navigators[size_t(index)] = nav;
+        Q_ASSERT(index >= 0 && index < m_navigators.size());
+        m_navigators[index] = nav;
     }
 }
 
 void Form1::buildHiddenPages()
 {
-    if (m_pages[1].area)
+    if (m_pages.last().area)
         return; // built
-    PageParts (*const builders[])(QWidget *, DatabaseReader *) = {createReducerPage, createElbowPage, createTeePage};
-    for (int i = 1; i < 4; ++i) {
-        m_pages[i] = builders[i - 1](m_pages[i].page, m_reader);
-        addHintRegions(i, m_pages[i]);
-        accessibility::speakSteps(m_tabs->tabBar(), i, m_pages[i]);
-        takeNavigators(m_pages[i]);
+    for (int i = 1; i < m_pages.size(); ++i) {
+        buildPage(i);
         // A page already turned to (a tab clicked before the first frame was done) does not
         // show controls made after it became visible by itself.
         if (m_pages[i].page->isVisible())
@@ -488,7 +462,7 @@ void Form1::storePosition()
         return;
     SettingsStore::SaveValues(appName, section, {{QStringLiteral("X1"), QString::number(x() * twipsPerPixel)},
                                                  {QStringLiteral("Y1"), QString::number(y() * twipsPerPixel)}});
-    for (int page = 0; page < 4; ++page)
+    for (int page = 0; page < m_tableWindows.size(); ++page)
         if (m_tableWindows[page] && m_tableWindows[page]->isVisible())
             storeTablePosition(page);
 }
@@ -519,12 +493,12 @@ void Form1::storeTablePosition(int page)
 
 TableWindow *Form1::tableWindow(int page) const
 {
-    return page >= 0 && page < 4 ? m_tableWindows[size_t(page)].data() : nullptr;
+    return page >= 0 && page < m_tableWindows.size() ? m_tableWindows[page].data() : nullptr;
 }
 
 TableWindow *Form1::openTable(int page)
 {
-    if (page < 0 || page > 3)
+    if (page < 0 || page >= m_pages.size())
         return nullptr;
     if (page > 0)
         buildHiddenPages();
@@ -532,9 +506,8 @@ TableWindow *Form1::openTable(int page)
     if (!w) {
         QList<TableWindow::Sheet> sheets;
         for (TableNavigator *nav : m_pages[page].navigators)
-            sheets << TableWindow::Sheet{nav->tableName(), nav,
-                                         page == 0 ? m_pipePage->sheetColumns() : boundColumns(m_pages[page], nav)};
-        w = new TableWindow(QString::fromUtf8(pageCaptions[page]), sheets, m_databasePath, this);
+            sheets << TableWindow::Sheet{nav->tableName(), nav, boundColumns(m_pages[page], nav)};
+        w = new TableWindow(QString::fromUtf8(pageTable()[size_t(page)].caption), sheets, m_databasePath, this);
         connect(w, &TableWindow::closed, this, [this, page] { storeTablePosition(page); });
         // Beside the main window unless it has a place of its own, kept on the main window's
         // screen where the room beside it runs out (a large scale, a small screen).

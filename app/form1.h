@@ -1,4 +1,4 @@
-// The main window: four pages of drawings in a tab control, the menus, the two-panel status bar,
+// The main window: the pages of drawings in a tab control, the menus, the two-panel status bar,
 // the memory of the window's position, and the three ways of quitting.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -35,7 +34,7 @@ public:
     void setPanelText(int panel, const QString &text);
 
     TabControl *tabs() const { return m_tabs; }
-    PipePage *pipePage() const { return m_pipePage; }
+    PipePage *pipePage() const;
     TableNavigator *navigator(int number) const; // Data1 .. Data5
 
     // Builds the pages that are not shown yet; the window does this itself once its first frame
@@ -44,8 +43,9 @@ public:
     // Every page is built and every navigator has opened its table (or failed to).
     bool isReady() const { return m_ready; }
 
-    // The whole table of `page` (0 to 3) in a window of its own, made at the first opening and
-    // shown again after; Ctrl+T and 「一覧表」 in a cell's menu open the current page's.
+    // The whole table of `page` (counted from 0 in the order of the tabs) in a window of its own,
+    // made at the first opening and shown again after; Ctrl+T and 「一覧表」 in a cell's menu open
+    // the current page's.
     TableWindow *openTable(int page);
     TableWindow *tableWindow(int page) const;
 
@@ -80,7 +80,9 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar(QWidget *client);
-    void addHintRegions(int page, const PageParts &parts);
+    // Fills the page's empty widget, lays the hover regions among its controls, and takes its
+    // navigators.
+    void buildPage(int index);
     void takeNavigators(const PageParts &page);
     void Load();
     void openNavigators();
@@ -96,10 +98,9 @@ private:
     const QByteArray m_databasePath;
     DatabaseReader *m_reader;
     TabControl *m_tabs = nullptr;
-    PipePage *m_pipePage;
     QPushButton *m_command1;
-    std::array<PageParts, 4> m_pages;
-    std::array<TableNavigator *, 5> m_navigators = {}; // Data1 .. Data5, once their page is built
+    QList<PageParts> m_pages;
+    QList<TableNavigator *> m_navigators; // Data1 .. Data5, once their page is built
     QHash<const TableNavigator *, QString> m_failures; // what each navigator's opening said
     bool m_afterFirstFrame = false;
     bool m_ready = false;
@@ -111,6 +112,6 @@ private:
     std::optional<QMargins> m_frameExtents;
     bool m_opened = false;
     bool m_topmost = false;
-    std::array<QPointer<TableWindow>, 4> m_tableWindows;
+    QList<QPointer<TableWindow>> m_tableWindows;
     bool m_ending = false;
 };

@@ -4,6 +4,7 @@
 #include "statictext.h"
 #include "drawingbox.h"
 #include "layout.h"
+#include "pagetable.h"
 #include "tablenavigator.h"
 
 #include <QLabel>
@@ -96,11 +97,11 @@ const CellDef reducingTeeCells[] = {
     {"Label19(6)", "M", "Ｍ", "異径チー", "中心から枝端面", 3600, 4200, 735, 285, cellPt, inFront},
 };
 
-PageParts fittingPage(QWidget *page, const char *picture, const char *asset, int height)
+PageParts fittingPage(QWidget *page, const PageDef &def, int height)
 {
-    auto *box = new DrawingBox(QString::fromLatin1(picture), QString::fromLatin1(asset),
+    auto *box = new DrawingBox(QString::fromLatin1(def.picture), QString::fromLatin1(def.drawing),
                                twipRect(60, 360, 6735, height), page);
-    return {page, box->area(), {}, {}, {}};
+    return {page, box->area(), {}, {}, {}, {}};
 }
 
 void addTexts(PageParts &parts, std::span<const TextDef> texts)
@@ -120,11 +121,11 @@ void addCells(PageParts &parts, TableNavigator *nav, std::span<const CellDef> ce
 
 // A page with one navigator below its drawing: texts and cells in the drawing, the nominal size
 // beside the navigator.
-PageParts singleNavigatorPage(QWidget *page, DatabaseReader *reader, const char *picture, const char *asset,
+PageParts singleNavigatorPage(QWidget *page, const PageDef &def, DatabaseReader *reader,
                               const NavigatorDef &navigator, std::span<const TextDef> texts,
                               std::span<const CellDef> cells, std::span<const CellDef> nominal)
 {
-    PageParts parts = fittingPage(page, picture, asset, 6015);
+    PageParts parts = fittingPage(page, def, 6015);
     TableNavigator *nav = addNavigator(parts.page, reader, navigator);
     parts.navigators = {nav};
     for (const CellDef &c : nominal)
@@ -138,23 +139,23 @@ PageParts singleNavigatorPage(QWidget *page, DatabaseReader *reader, const char 
 
 } // namespace
 
-PageParts createReducerPage(QWidget *page, DatabaseReader *reader)
+PageParts createReducerPage(QWidget *page, const PageDef &def, DatabaseReader *reader)
 {
-    return singleNavigatorPage(page, reader, "Picture2", ":/assets/reducers.svg",
+    return singleNavigatorPage(page, def, reader,
                                {"Data2", "レジューサ", "       レジューサ", 3780, 6420},
                                reducerTexts, reducerCells, reducerNominal);
 }
 
-PageParts createElbowPage(QWidget *page, DatabaseReader *reader)
+PageParts createElbowPage(QWidget *page, const PageDef &def, DatabaseReader *reader)
 {
-    return singleNavigatorPage(page, reader, "Picture3", ":/assets/elbows.svg",
+    return singleNavigatorPage(page, def, reader,
                                {"Data3", "エルボ", "         エ ル ボ", 3780, 6420},
                                elbowTexts, elbowCells, elbowNominal);
 }
 
-PageParts createTeePage(QWidget *page, DatabaseReader *reader)
+PageParts createTeePage(QWidget *page, const PageDef &def, DatabaseReader *reader)
 {
-    PageParts parts = fittingPage(page, "Picture4", ":/assets/tees.svg", 6435);
+    PageParts parts = fittingPage(page, def, 6435);
     for (const NavigatorDef &def : {NavigatorDef{"Data4", "同径チー", "       同 径 チ ー", 3480, 2400, inFront},
                                     NavigatorDef{"Data5", "異径チー", "       異 径 チ ー", 3480, 5820, inFront}}) {
         TableNavigator *nav = addNavigator(parts.area, reader, def);

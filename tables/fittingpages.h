@@ -6,8 +6,9 @@
 
 class DatabaseReader;
 class QWidget;
+struct PageDef;
 
-// Each fills `page`, an empty widget of the tab control.
-PageParts createReducerPage(QWidget *page, DatabaseReader *reader);
-PageParts createElbowPage(QWidget *page, DatabaseReader *reader);
-PageParts createTeePage(QWidget *page, DatabaseReader *reader);
+// Each fills `page`, an empty widget of the tab control, with the drawing `def` names.
+PageParts createReducerPage(QWidget *page, const PageDef &def, DatabaseReader *reader);
+PageParts createElbowPage(QWidget *page, const PageDef &def, DatabaseReader *reader);
+PageParts createTeePage(QWidget *page, const PageDef &def, DatabaseReader *reader);

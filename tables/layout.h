@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRect>
+#include <QString>
 
 class QWidget;
 class BoundCell;
@@ -71,6 +73,12 @@ struct Layered {
     int z;
 };
 
+// A column of a navigator's whole table, as its table window shows it.
+struct SheetColumn {
+    QString column;  // in the database table: "SGP_Da"
+    QString heading; // what it means: "SGP 内径 Da"
+};
+
 // What a page builder made: the page, its drawing area, its navigators in order, its cells in the
 // order a copied size lists them, and the drawing area's controls with their stacking, for the
 // window to lay its hover regions among.
@@ -80,6 +88,9 @@ struct PageParts {
     QList<TableNavigator *> navigators;
     QList<BoundCell *> cells;
     QList<Layered> layers;
+    // Cells whose columns are chosen on the page stand in its whole table for every column they
+    // can show (a schedule cell for all its schedules).
+    QHash<const BoundCell *, QList<SheetColumn>> sheetColumns;
 };
 
 // A cell's accessible name is what it means, which a copied size also heads its column with:

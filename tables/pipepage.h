@@ -4,41 +4,33 @@
 #pragma once
 
 #include "layout.h"
-#include "tablesheet.h"
 
-#include <QWidget>
+#include <QObject>
 
 #include <array>
 
 class BoundCell;
 class DatabaseReader;
-class DrawingBox;
 class QComboBox;
 class QLabel;
+class QWidget;
+struct PageDef;
 
-class PipePage : public QWidget
+// Builds the page into `page` and keeps its selectors working; it lives as long as the page.
+class PipePage : public QObject
 {
     Q_OBJECT
 public:
-    explicit PipePage(DatabaseReader *reader, QWidget *parent = nullptr);
+    PipePage(QWidget *page, const PageDef &def, DatabaseReader *reader);
 
-    // Fills the three selectors and makes each first entry current, which binds their cells.
-    void fillSelectors();
+    // The one on `page`, or null.
+    static PipePage *of(const QWidget *page);
 
     const PageParts &parts() const { return m_parts; }
-    DrawingBox *drawingBox() const { return m_picture1; }
     QComboBox *selector(int number) const; // 1 to 3
-    // The columns of the whole table: each pipe kind's, with every schedule of the kinds that
-    // have a selector ("SUS-TP Sch 40 厚さ t"), whichever schedule is chosen.
-    QList<SheetColumn> sheetColumns() const;
-
-    // The entry text of a schedule: "Sch" and the number right-aligned in three characters.
-    static QString entryText(int schedule);
-    // The column of a schedule for one kind: prefix, at least two digits, ending.
-    static QString columnName(const QString &prefix, int schedule, const QString &ending);
 
 private:
-    void selectorClick(int number);
+    void selectorClick(int index);
     // Tells a screen reader the choice the user made in selector `index` (0 to 2) and its values.
     void speakChoice(int index);
 
@@ -48,8 +40,9 @@ private:
         QLabel *label;                    // what a screen reader calls the selector
     };
 
-    DrawingBox *m_picture1;
     TableNavigator *m_data1;
     std::array<Selector, 3> m_selectors;
     PageParts m_parts;
 };
+
+PageParts createPipePage(QWidget *page, const PageDef &def, DatabaseReader *reader);

@@ -70,15 +70,14 @@ QString wrapped(const QString &heading)
 
 } // namespace
 
-QList<SheetColumn> boundColumns(const PageParts &page, const TableNavigator *navigator,
-                                const QHash<const BoundCell *, QList<SheetColumn>> &instead)
+QList<SheetColumn> boundColumns(const PageParts &page, const TableNavigator *navigator)
 {
     QList<SheetColumn> columns;
     QHash<QString, QStringList> namesOf; // the cells that show a column, by their names
     for (const BoundCell *cell : page.cells) {
         if (!navigator->binds(cell))
             continue;
-        if (const auto it = instead.constFind(cell); it != instead.cend()) {
+        if (const auto it = page.sheetColumns.constFind(cell); it != page.sheetColumns.cend()) {
             columns += *it;
             continue;
         }

@@ -11,17 +11,11 @@
 
 class DimensionTableModel;
 
-struct SheetColumn {
-    QString column;  // in the database table: "SGP_Da"
-    QString heading; // what it means: "SGP 内径 Da"
-};
-
 // The columns of `navigator`'s cells on `page`, each once, in the page's order of its cells. A
 // column that several cells show is headed by what their names share: the D of all four pipe
-// kinds is "外径 D". A cell listed in `instead` stands for the columns given there (a schedule
-// cell for all its schedules); a cell without a column stands for none.
-QList<SheetColumn> boundColumns(const PageParts &page, const TableNavigator *navigator,
-                                const QHash<const BoundCell *, QList<SheetColumn>> &instead = {});
+// kinds is "外径 D". A cell in the page's `sheetColumns` stands for the columns given there; a
+// cell without a column stands for none.
+QList<SheetColumn> boundColumns(const PageParts &page, const TableNavigator *navigator);
 
 class TableSheetModel : public QAbstractTableModel
 {

@@ -5,6 +5,7 @@
 #include "boundcell.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "hintregion.h"
 #include "keyboard.h"
 #include "tabcontrol.h"
@@ -255,7 +256,7 @@ void TestAccessibility::hiddenControlsNotAnnounced()
     for (HintRegion *region : form.findChildren<HintRegion *>())
         hidden << region;
     QCOMPARE(hidden.size(), 14);
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < int(pageTable().size()); ++page) {
         form.tabs()->setCurrentIndex(page);
         for (QWidget *w : std::as_const(hidden)) {
             QAccessibleInterface *iface = accessible(w);
@@ -315,7 +316,7 @@ void TestAccessibility::noTooltips()
     QVERIFY(window.written);
     Form1 &form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < int(pageTable().size()); ++page) {
         form.tabs()->setCurrentIndex(page);
         const QList<QWidget *> widgets = form.findChildren<QWidget *>();
         for (QWidget *w : widgets) {

@@ -4,6 +4,7 @@
 #include "drawingbox.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 
@@ -46,7 +47,7 @@ QHash<QString, QString> expectedCopies()
 
 void showPageOf(Form1 &form, const QWidget *w)
 {
-    for (int page = 0; page < 4; ++page)
+    for (int page = 0; page < int(pageTable().size()); ++page)
         if (form.tabs()->page(page)->isAncestorOf(w))
             form.tabs()->setCurrentIndex(page);
 }

@@ -2,6 +2,7 @@
 #include "excurl.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "form2.h"
 #include "formtop.h"
 #include "hintregion.h"
@@ -204,7 +205,7 @@ void TestExtras::regionsStackAsDesigned()
     QVERIFY(w);
     form.show();
     QVERIFY(waitReady(form));
-    for (int page = 0; page < 4; ++page)
+    for (int page = 0; page < int(pageTable().size()); ++page)
         if (form.tabs()->page(page)->isAncestorOf(w))
             form.tabs()->setCurrentIndex(page);
     QWidget *hit = w->parentWidget()->childAt(w->geometry().center());

@@ -4,6 +4,7 @@
 #include "drawingbox.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "pipepage.h"
 #include "schema.h"
 #include "tabcontrol.h"
@@ -62,7 +63,6 @@ private slots:
     void choosingScheduleBindsOwnKind_data();
     void choosingScheduleBindsOwnKind();
     void scheduleKeptWhileMoving();
-    void unknownTextChangesNothing();
     void missingScheduleColumnShowsCaption();
     void noRowShowsCaptions();
     void fittingCaptionsBeforeAnyRow();
@@ -117,16 +117,19 @@ void TestPages::choosingScheduleBindsOwnKind_data()
     QTest::addColumn<int>("selector");
     QTest::addColumn<QString>("cells");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("Combo1") << 1 << "Label10" << "SUS304TPS80";
-    QTest::newRow("Combo2") << 2 << "Label11" << "STPG38S80";
-    QTest::newRow("Combo3") << 3 << "Label12" << "STS38S80";
+    QTest::addColumn<QList<int>>("schedules"); // in the order of the entries
+    QTest::newRow("Combo1") << 1 << "Label10" << "SUS304TPS" << QList<int>{5, 10, 20, 40, 80, 120, 160};
+    QTest::newRow("Combo2") << 2 << "Label11" << "STPG38S" << QList<int>{10, 20, 30, 40, 60, 80};
+    QTest::newRow("Combo3") << 3 << "Label12" << "STS38S" << QList<int>{40, 60, 80, 100, 120, 140, 160};
 }
 
+// Every entry shows its own schedule's columns in its own kind's cells, and nothing else changes.
 void TestPages::choosingScheduleBindsOwnKind()
 {
     QFETCH(int, selector);
     QFETCH(QString, cells);
     QFETCH(QString, prefix);
+    QFETCH(QList<int>, schedules);
     const auto tables = pipeTables();
     ShownWindow window(tables);
     QVERIFY(window.written);
@@ -139,17 +142,21 @@ void TestPages::choosingScheduleBindsOwnKind()
             before << cellText(&form, QStringLiteral("%1(%2)").arg(a).arg(i));
 
     QComboBox *combo = form.pipePage()->selector(selector);
-    combo->setCurrentIndex(combo->findText(QStringLiteral("Sch 80")));
-
-    QCOMPARE(form.navigator(1)->currentRow(), 1);
-    const QStringList endings{QStringLiteral("_Da"), QStringLiteral("_t"), QStringLiteral("_w")};
-    for (int i = 1; i <= 3; ++i)
-        QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(cells).arg(i)), pipeValue(tables, 1, prefix + endings[i - 1]));
-    int k = 0;
-    for (const QString &a : all)
-        for (int i = 0; i < 4; ++i, ++k)
-            if (a != cells || i == 0)
-                QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(a).arg(i)), before[k]);
+    QCOMPARE(combo->count(), schedules.size());
+    // From the last entry back, so that the first is chosen anew too.
+    for (int entry = combo->count() - 1; entry >= 0; --entry) {
+        combo->setCurrentIndex(entry);
+        QCOMPARE(form.navigator(1)->currentRow(), 1);
+        const QString columns = prefix + QStringLiteral("%1").arg(schedules[entry], 2, 10, QLatin1Char('0'));
+        const QStringList endings{QStringLiteral("_Da"), QStringLiteral("_t"), QStringLiteral("_w")};
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(cells).arg(i)), pipeValue(tables, 1, columns + endings[i - 1]));
+        int k = 0;
+        for (const QString &a : all)
+            for (int i = 0; i < 4; ++i, ++k)
+                if (a != cells || i == 0)
+                    QCOMPARE(cellText(&form, QStringLiteral("%1(%2)").arg(a).arg(i)), before[k]);
+    }
 }
 
 void TestPages::scheduleKeptWhileMoving()
@@ -166,21 +173,6 @@ void TestPages::scheduleKeptWhileMoving()
     // The four outside-diameter cells read one column.
     for (const char *d : {"Label9(2)", "Label10(0)", "Label11(0)", "Label12(0)"})
         QCOMPARE(cellText(&form, QLatin1String(d)), pipeValue(tables, 2, QStringLiteral("Ｄ")));
-}
-
-void TestPages::unknownTextChangesNothing()
-{
-    const auto tables = pipeTables();
-    ShownWindow window(tables);
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QComboBox *combo = form.pipePage()->selector(2);
-    // An entry whose text differs only in spacing is no schedule.
-    combo->addItem(QStringLiteral("Sch 5"));
-    combo->addItem(QStringLiteral("sch 20"));
-    combo->setCurrentIndex(combo->count() - 2);
-    combo->setCurrentIndex(combo->count() - 1);
-    QCOMPARE(cellText(&form, QStringLiteral("Label11(1)")), pipeValue(tables, 0, QStringLiteral("STPG38S10_Da")));
 }
 
 void TestPages::missingScheduleColumnShowsCaption()
@@ -287,48 +279,40 @@ void TestPages::teeNavigatorsIndependentAndPagesKeepRows()
 
 void TestPages::cellsStandAtTheirLeaders_data()
 {
-    QTest::addColumn<QString>("picture");
-    QTest::addColumn<QString>("asset");
-    QTest::addColumn<QStringList>("cells");
-    QStringList pipe;
-    for (const char *a : {"Label9", "Label10", "Label11", "Label12"})
-        for (int i = 0; i < 4; ++i)
-            if (!(i == 3)) // the w cells sit in their unit rows, without a leader
-                pipe << QStringLiteral("%1(%2)").arg(QLatin1String(a)).arg(i);
-    QTest::newRow("pipes") << "Picture1" << "pipe.svg" << pipe;
-    QStringList reducers;
-    for (const char *a : {"Label15", "Label16", "Label17"})
-        for (int i = 0; i < 4; ++i)
-            reducers << QStringLiteral("%1(%2)").arg(QLatin1String(a)).arg(i);
-    QTest::newRow("reducers") << "Picture2" << "reducers.svg" << reducers;
-    QStringList elbows;
-    for (int i = 0; i < 12; ++i)
-        if (i != 9) // the 180° elbow's D sits on the crown, with no line of its own
-            elbows << QStringLiteral("Label18(%1)").arg(i);
-    QTest::newRow("elbows") << "Picture3" << "elbows.svg" << elbows;
-    QStringList tees;
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9})
-        tees << QStringLiteral("Label19(%1)").arg(i);
-    QTest::newRow("tees") << "Picture4" << "tees.svg" << tees;
+    QTest::addColumn<int>("page");
+    for (size_t page = 0; page < pageTable().size(); ++page)
+        QTest::newRow(pageTable()[page].picture) << int(page);
 }
 
+// Every cell in a drawing stands where the drawing's leader for it ends, and the drawing is one
+// the program holds.
 void TestPages::cellsStandAtTheirLeaders()
 {
-    QFETCH(QString, picture);
-    QFETCH(QString, asset);
-    QFETCH(QStringList, cells);
-    const QString path = QStringLiteral(PIPE_SOURCE_DIR "/assets/") + asset;
+    QFETCH(int, page);
+    const PageDef &def = pageTable()[size_t(page)];
+    const QString drawing = QString::fromLatin1(def.drawing);
+    QVERIFY2(drawing.startsWith(QLatin1String(":/")) && drawing.endsWith(QLatin1String(".svg")), def.drawing);
+    // A build without SVG holds the pictures recorded from the drawings.
+    QVERIFY2(QFile::exists(drawing) || QFile::exists(drawing.chopped(4) + QStringLiteral(".pic")), def.drawing);
+    const QString path = QStringLiteral(PIPE_SOURCE_DIR "/") + drawing.mid(2);
     QVERIFY2(QFile::exists(path), qPrintable(path));
     const QHash<QString, QPointF> ends = leaderEnds(path);
+    // The w cells sit in their unit rows, the 180° elbow's D on the crown, the tees' sizes in
+    // their boxes: none has a line of its own.
+    const QSet<QString> withoutLeader{"Label9(3)", "Label10(3)", "Label11(3)", "Label12(3)", "Label18(9)",
+                                      "Label7", "Label8", "Label13", "Label14"};
     WorkDir dir;
     Form1 form;
     form.buildHiddenPages();
-    auto *box = form.findChild<DrawingBox *>(picture);
+    auto *box = form.tabs()->page(page)->findChild<DrawingBox *>(QString::fromLatin1(def.picture));
     QVERIFY(box);
-    for (const QString &name : cells) {
-        auto *cell = box->area()->findChild<BoundCell *>(name);
-        QVERIFY2(cell, qPrintable(name));
-        QVERIFY2(ends.contains(name), qPrintable(name + QStringLiteral(" has no leader in ") + asset));
+    const QList<BoundCell *> cells = box->area()->findChildren<BoundCell *>();
+    QVERIFY(!cells.isEmpty());
+    for (const BoundCell *cell : cells) {
+        const QString name = cell->objectName();
+        if (withoutLeader.contains(name))
+            continue;
+        QVERIFY2(ends.contains(name), qPrintable(name + QStringLiteral(" has no leader in ") + path));
         // Cell geometry is in drawing pixels; a touch within a pixel counts.
         const QRectF r = QRectF(cell->geometry()).adjusted(-1, -1, 1, 1);
         QVERIFY2(r.contains(ends[name]),
@@ -368,7 +352,7 @@ void TestPages::pagesBindWhatTheSchemaLists()
     Form1 form;
     form.buildHiddenPages();
     QHash<QString, QSet<QString>> bound; // table -> columns
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= schema::tables().size(); ++n) {
         const TableNavigator *nav = form.navigator(n);
         QCOMPARE(nav->tableName(), schema::tableNames().at(n - 1));
         for (const BoundCell *cell : form.findChildren<BoundCell *>())

@@ -5,6 +5,7 @@
 #include "drawingbox.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "form2.h"
 #include "pipepage.h"
 #include "schedulebox.h"
@@ -246,9 +247,8 @@ QRect inkBounds(const QImage &img, const QImage &blank)
 void pageRows(const char *column)
 {
     QTest::addColumn<int>(column);
-    const char *const pages[] = {"pipes", "reducers", "elbows", "tees"};
-    for (int i = 0; i < 4; ++i)
-        QTest::newRow(pages[i]) << i;
+    for (size_t i = 0; i < pageTable().size(); ++i)
+        QTest::newRow(pageTable()[i].picture) << int(i);
 }
 
 // The window on the JIS sample database of this build, in a scratch working folder.
@@ -371,7 +371,7 @@ void TestVisual::longValuesShrinkWhole()
     Form1 form;
     form.show();
     QVERIFY(waitReady(form));
-    for (int page = 0; page < 4; ++page) {
+    for (int page = 0; page < int(pageTable().size()); ++page) {
         form.tabs()->setCurrentIndex(page);
         QWidget *w = form.tabs()->page(page);
         const QList<BoundCell *> cells = w->findChildren<BoundCell *>();
@@ -796,7 +796,7 @@ struct AllStaticTexts {
     {
         form.show();
         form.buildHiddenPages();
-        for (int page = 0; page < 4; ++page) {
+        for (int page = 0; page < int(pageTable().size()); ++page) {
             form.tabs()->setCurrentIndex(page);
             texts += form.tabs()->page(page)->findChildren<StaticText *>();
         }

@@ -4,6 +4,7 @@
 // position) and returns from the event loop.
 #include "databasereader.h"
 #include "form1.h"
+#include "pagetable.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
         if (!form1.isReady())
             return;
         poll.stop();
-        for (int page = 0; page < 4; ++page) {
+        for (int page = 0; page < int(pageTable().size()); ++page) {
             form1.tabs()->setCurrentIndex(page);
             form1.repaint();
         }
