@@ -128,17 +128,17 @@ Form1::Form1(const QByteArray &databaseFile, QWidget *parent)
 
     // The hidden quit button: behind the pipe drawing, never focused; Esc clicks it from any
     // control on any page.
-    m_command1 = new QPushButton(QStringLiteral("終　了"), m_pages[0].page);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(twipRect(3060, 3180, 795, 375));
-    m_command1->setFocusPolicy(Qt::NoFocus);
-    m_command1->stackUnder(m_pages[0].area->parentWidget()); // the drawing box
-    accessibility::silence(m_command1);
-    connect(m_command1, &QPushButton::clicked, this, &Form1::endNow);
+    auto *command1 = new QPushButton(QStringLiteral("終　了"), m_pages[0].page);
+    command1->setObjectName(QStringLiteral("Command1"));
+    command1->setGeometry(twipRect(3060, 3180, 795, 375));
+    command1->setFocusPolicy(Qt::NoFocus);
+    command1->stackUnder(m_pages[0].area->parentWidget()); // the drawing box
+    accessibility::silence(command1);
+    connect(command1, &QPushButton::clicked, this, &Form1::endNow);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setObjectName(QStringLiteral("EscShortcut"));
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, m_command1, &QPushButton::click);
+    connect(esc, &QShortcut::activated, command1, &QPushButton::click);
 
     auto *table = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_T), this);
     table->setObjectName(QStringLiteral("TableShortcut"));
@@ -277,12 +277,12 @@ PipePage *Form1::pipePage() const
     return PipePage::of(m_pages[0].page);
 }
 
-TableNavigator *Form1::navigator(int number) const
+TableNavigator *Form1::navigator(int number)
 {
     if (number < 1 || number > m_navigators.size())
         return nullptr;
     if (!m_navigators[number - 1])
-        const_cast<Form1 *>(this)->buildHiddenPages();
+        buildHiddenPages();
     return m_navigators[number - 1];
 }
 

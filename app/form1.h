@@ -35,7 +35,8 @@ public:
 
     TabControl *tabs() const { return m_tabs; }
     PipePage *pipePage() const;
-    TableNavigator *navigator(int number) const; // Data1 .. Data5
+    // Data1 .. Data5; a page not built yet is built first.
+    TableNavigator *navigator(int number);
 
     // Builds the pages that are not shown yet; the window does this itself once its first frame
     // is up, or when a hidden page is asked for sooner.
@@ -98,7 +99,6 @@ private:
     const QByteArray m_databasePath;
     DatabaseReader *m_reader;
     TabControl *m_tabs = nullptr;
-    QPushButton *m_command1;
     QList<PageParts> m_pages;
     QList<TableNavigator *> m_navigators; // Data1 .. Data5, once their page is built
     QHash<const TableNavigator *, QString> m_failures; // what each navigator's opening said

@@ -191,11 +191,11 @@ bool waitReady(const Form1 &form)
     return QTest::qWaitFor([&form] { return form.isReady(); }, 60000);
 }
 
-TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell)
+TableNavigator *navigatorOf(Form1 &form, const BoundCell *cell)
 {
-    for (int n = 1; n <= 5; ++n)
-        if (form.navigator(n)->binds(cell))
-            return form.navigator(n);
+    for (int n = 1; TableNavigator *navigator = form.navigator(n); ++n)
+        if (navigator->binds(cell))
+            return navigator;
     return nullptr;
 }
 

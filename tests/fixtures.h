@@ -64,7 +64,7 @@ public:
 bool waitReady(const Form1 &form);
 
 // The navigator that `cell` follows.
-TableNavigator *navigatorOf(const Form1 &form, const BoundCell *cell);
+TableNavigator *navigatorOf(Form1 &form, const BoundCell *cell);
 
 // The settings file of the window's position.
 QString settingsFile();

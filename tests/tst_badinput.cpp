@@ -141,7 +141,7 @@ Case prepare(const QString &kind, const QString &path)
 
 // What a cell must show: the stored value while its navigator stands on a row and its table has
 // the column, its caption otherwise.
-QString shouldShow(const Form1 &form, const BoundCell *cell, const std::optional<QList<jet::Table>> &tables)
+QString shouldShow(Form1 &form, const BoundCell *cell, const std::optional<QList<jet::Table>> &tables)
 {
     const TableNavigator *nav = navigatorOf(form, cell);
     if (!tables || nav->currentRow() < 0)
