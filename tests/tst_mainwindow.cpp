@@ -7,6 +7,7 @@
 #include "hintregion.h"
 #include "nativepath.h"
 #include "pipepage.h"
+#include "sessionsave.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 #include "windowcalls.h"
@@ -20,11 +21,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstddef>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +97,7 @@ private slots:
     void unreachablePlaceNotStored();
     void quitPaths_data();
     void quitPaths();
+    void sessionSaveStoresPosition();
     void escFromAnyControl_data();
     void escFromAnyControl();
     void accessKeysOpenMenus_data();
@@ -521,6 +525,28 @@ void TestMainWindow::quitPaths()
         form.close();
     QCOMPARE(storedPosition("X1"), stores ? QStringLiteral("3000") : QStringLiteral("300"));
     QCOMPARE(storedPosition("Y1"), stores ? QStringLiteral("2250") : QStringLiteral("450"));
+}
+
+// Before logging out the session manager asks for the program's data: the place is stored
+// before the request returns, as the session may end the program right after, and the window
+// stays open, since the user may cancel the logout.
+void TestMainWindow::sessionSaveStoresPosition()
+{
+    WorkDir dir;
+    storePosition(QStringLiteral("300"), QStringLiteral("450"));
+    Form1 form;
+    storeOnSessionSave(*qApp, form);
+    form.show();
+    QVERIFY(waitReady(form));
+    form.move(200, 150);
+    // Only Qt makes session managers; the handler takes none, so placeholder bytes stand in.
+    alignas(QSessionManager) std::byte manager[sizeof(QSessionManager)] = {};
+    QVERIFY(QMetaObject::invokeMethod(qApp, "commitDataRequest", Qt::DirectConnection,
+                                      QGenericArgument("QSessionManager&", manager)));
+    QCOMPARE(storedPosition("X1"), QStringLiteral("3000"));
+    QCOMPARE(storedPosition("Y1"), QStringLiteral("2250"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isEnding());
 }
 
 void TestMainWindow::escFromAnyControl_data()
