@@ -96,3 +96,18 @@ QString CommandLine::versionText()
 {
     return QStringLiteral("pipe-handbook " PIPE_VERSION "\n");
 }
+
+// The window remembers where it stood and can stay on top, which a Wayland client cannot:
+// X11 (XWayland included) wherever its display answers, else Wayland. A platform the user
+// chose stays chosen.
+QByteArray CommandLine::platform(const std::function<bool()> &x11Answers) const
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qtArguments.contains("-platform")
+        || qtArguments.contains("--platform"))
+        return {};
+    if (x11Answers())
+        return QByteArrayLiteral("xcb");
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return QByteArrayLiteral("wayland");
+    return {};
+}

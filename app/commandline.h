@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct CommandLine {
     enum Action { Run, Help, Version, Wrong };
     Action action = Run;
@@ -16,6 +18,9 @@ struct CommandLine {
     QList<QByteArray> qtArguments; // Qt's own options and their values, for QApplication
 
     static CommandLine parse(const QList<QByteArray> &arguments); // without the program name
+    // The platform to start Qt on, from the environment and `x11Answers`, which is asked only
+    // when it matters; empty: Qt's own choice, or the user's.
+    QByteArray platform(const std::function<bool()> &x11Answers) const;
     static QString helpText();
     static QString versionText();
     static QString usageText(); // the short form shown after a wrong command line

@@ -6,13 +6,13 @@
 #include "console.h"
 #include "form1.h"
 #include "nativepath.h"
+#include "sessionsave.h"
 #include "termination.h"
 #include "windowcalls.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSessionManager>
 
 #include <cstdio>
 #include <optional>
@@ -53,17 +53,11 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // The window remembers where it stood and can stay on top, which a Wayland client cannot:
-    // X11 (XWayland included) wherever its display answers, else Wayland. A platform the user
-    // chose stays chosen.
+    // The probe's connection stays open until Qt has made its own.
     std::optional<WindowCalls::X11Probe> probe;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !command.qtArguments.contains("-platform")
-        && !command.qtArguments.contains("--platform")) {
-        if (probe.emplace().connects())
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-            qputenv("QT_QPA_PLATFORM", "wayland");
-    }
+    const QByteArray platform = command.platform([&probe] { return probe.emplace().connects(); });
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
 
     // Qt sees only its own options: a file named like one of them stays the file.
     QList<QByteArray> qtArgs = command.qtArguments;
@@ -86,9 +80,7 @@ int main(int argc, char *argv[])
     TerminationSignals termination;
     Form1 form1(command.file);
     QObject::connect(&termination, &TerminationSignals::received, &form1, &Form1::endSession);
-    // Before logging out the session manager asks for the program's data: the position is all.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1, &Form1::storePosition,
-                     Qt::DirectConnection);
+    storeOnSessionSave(app, form1);
     form1.show();
     return app.exec();
 }

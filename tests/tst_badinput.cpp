@@ -291,11 +291,19 @@ void TestBadInput::windowOpensOnAnyFile()
             QCOMPARE(messages.size(), withoutRows);
         }
 
-        // Every cell: the stored text, on the first row and after stepping to the last.
+        // Every cell: the stored text, on the first row and after stepping to the last; a
+        // navigator without rows stays without one.
         for (const bool last : {false, true}) {
-            if (last)
-                for (int n = 1; n <= 5; ++n)
-                    form.navigator(n)->MoveLast();
+            if (last) {
+                for (int n = 1; n <= 5; ++n) {
+                    TableNavigator *nav = form.navigator(n);
+                    const bool hasRow = nav->currentRow() >= 0;
+                    nav->MoveNext();
+                    nav->MoveLast();
+                    if (!hasRow)
+                        QCOMPARE(nav->currentRow(), -1);
+                }
+            }
             for (const BoundCell *cell : form.findChildren<BoundCell *>()) {
                 QCOMPARE(cell->textFormat(), Qt::PlainText);
                 // A navigator over a file with no such table set: captions only.

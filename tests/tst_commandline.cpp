@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace fixtures;
@@ -19,6 +20,8 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void platformChoice_data();
+    void platformChoice();
     void withoutDisplay_data();
     void withoutDisplay();
     void givenFileOpens();
@@ -70,6 +73,72 @@ void TestCommandLine::parse()
     if (action == CommandLine::Run)
         QCOMPARE(c.qtArguments, qt);
     QCOMPARE(c.problem.isEmpty(), action != CommandLine::Wrong);
+}
+
+// X11 wherever its display answers, Wayland in a Wayland session without one, and what the user
+// chose when they chose: the display is not even asked then.
+void TestCommandLine::platformChoice_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QByteArray>("qpa");         // QT_QPA_PLATFORM; empty: unset
+    QTest::addColumn<QByteArray>("wayland");     // WAYLAND_DISPLAY
+    QTest::addColumn<QByteArray>("sessionType"); // XDG_SESSION_TYPE
+    QTest::addColumn<bool>("x11Answers");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<bool>("asked");
+
+    using L = QList<QByteArray>;
+    QTest::newRow("X11 session") << L{} << QByteArray() << QByteArray() << QByteArray("x11") << true << QByteArray("xcb") << true;
+    QTest::newRow("Wayland session with XWayland") << L{} << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                                                   << true << QByteArray("xcb") << true;
+    QTest::newRow("Wayland session, X display gone") << L{} << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                                                     << false << QByteArray("wayland") << true;
+    QTest::newRow("Wayland display only") << L{} << QByteArray() << QByteArray("wayland-0") << QByteArray() << false
+                                          << QByteArray("wayland") << true;
+    QTest::newRow("Wayland session type only") << L{} << QByteArray() << QByteArray() << QByteArray("wayland") << false
+                                               << QByteArray("wayland") << true;
+    QTest::newRow("no display at all") << L{} << QByteArray() << QByteArray() << QByteArray("tty") << false << QByteArray() << true;
+    QTest::newRow("QT_QPA_PLATFORM set") << L{} << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray("wayland")
+                                         << true << QByteArray() << false;
+    QTest::newRow("-platform") << L{"-platform", "wayland"} << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                               << true << QByteArray() << false;
+    QTest::newRow("--platform") << L{"--platform", "xcb"} << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                                << false << QByteArray() << false;
+}
+
+void TestCommandLine::platformChoice()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QByteArray, qpa);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(bool, x11Answers);
+    QFETCH(QByteArray, platform);
+    QFETCH(bool, asked);
+    const QByteArray names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+    const QByteArray values[] = {qpa, wayland, sessionType};
+    QList<std::optional<QByteArray>> before;
+    for (int i = 0; i < 3; ++i) {
+        before << (qEnvironmentVariableIsSet(names[i].constData()) ? std::optional(qgetenv(names[i].constData())) : std::nullopt);
+        if (values[i].isEmpty())
+            qunsetenv(names[i].constData());
+        else
+            qputenv(names[i].constData(), values[i]);
+    }
+    const CommandLine command = CommandLine::parse(args);
+    int asks = 0;
+    const QByteArray chosen = command.platform([&] {
+        ++asks;
+        return x11Answers;
+    });
+    for (int i = 0; i < 3; ++i) {
+        if (before[i])
+            qputenv(names[i].constData(), *before[i]);
+        else
+            qunsetenv(names[i].constData());
+    }
+    QCOMPARE(chosen, platform);
+    QCOMPARE(asks, asked ? 1 : 0);
 }
 
 // --help, --version and a wrong command line answer without a display and never open a window.

@@ -63,7 +63,7 @@ class TestExtras : public QObject
 private slots:
     void initTestCase();
     void init();
-    void hints_data();
+    void hintTexts();
     void hints();
     void hintStaysInGapsAndAcrossPages();
     void regionsStackAsDesigned_data();
@@ -104,52 +104,76 @@ void TestExtras::init()
     opened.clear();
 }
 
-void TestExtras::hints_data()
+// The products and standards as the program names them, each over its page's drawing.
+void TestExtras::hintTexts()
 {
-    QTest::addColumn<QString>("region");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("Image1") << "Image1" << 0 << "配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]";
-    QTest::newRow("Image2") << "Image2" << 0 << "配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]";
-    QTest::newRow("Image3") << "Image3" << 0 << "圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]";
-    QTest::newRow("Image4") << "Image4" << 0 << "高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]";
-    QTest::newRow("Image5") << "Image5" << 1 << "レジューサ 同心１形 [JIS B 2311(1991)]";
-    QTest::newRow("Image6") << "Image6" << 1 << "レジューサ 同心２形 [JIS B 2311(1991)]";
-    QTest::newRow("Image7") << "Image7" << 1 << "レジューサ 偏芯１形 [JIS B 2311(1991)]";
-    QTest::newRow("Image8") << "Image8" << 1 << "レジューサ 偏芯２形 [JIS B 2311(1991)]";
-    QTest::newRow("Image9") << "Image9" << 2 << "４５°エルボ [JIS B 2311(1991)]";
-    QTest::newRow("Image10") << "Image10" << 2 << "９０°エルボ [JIS B 2311(1991)]";
-    QTest::newRow("Image11") << "Image11" << 2 << "１８０°エルボ [JIS B 2311(1991)]";
-    QTest::newRow("Image12") << "Image12" << 3 << "同径チー [JIS B 2311(1991)]";
-    QTest::newRow("Image13") << "Image13" << 3 << "異径チー [JIS B 2311(1991)]";
+    WorkDir dir;
+    Form1 form;
+    form.buildHiddenPages();
+    QStringList named;
+    for (const HintRegion *r : form.findChildren<HintRegion *>()) {
+        int page = 0;
+        while (page < 4 && !form.tabs()->page(page)->isAncestorOf(r))
+            ++page;
+        named << QStringLiteral("%1 %2 %3").arg(r->objectName()).arg(page).arg(r->hint());
+    }
+    named.sort();
+    const char *const texts[] = {
+        "Image1 0 配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]",
+        "Image2 0 配管用ｽﾃﾝﾚｽ鋼鋼管 SUS304Sch5～160 [JIS B 3459(1988)]",
+        "Image3 0 圧力配管用炭素鋼鋼管 STPG38Sch10～80 [JIS G 3454(1988)]",
+        "Image4 0 高圧力配管用炭素鋼鋼管 STS38Sch40～160 [JIS B 3455(1988)]",
+        "Image5 1 レジューサ 同心１形 [JIS B 2311(1991)]",
+        "Image6 1 レジューサ 同心２形 [JIS B 2311(1991)]",
+        "Image7 1 レジューサ 偏芯１形 [JIS B 2311(1991)]",
+        "Image8 1 レジューサ 偏芯２形 [JIS B 2311(1991)]",
+        "Image9 2 ４５°エルボ [JIS B 2311(1991)]",
+        "Image10 2 ９０°エルボ [JIS B 2311(1991)]",
+        "Image11 2 １８０°エルボ [JIS B 2311(1991)]",
+        "Image12 3 同径チー [JIS B 2311(1991)]",
+        "Image13 3 異径チー [JIS B 2311(1991)]",
+    };
+    QStringList listed;
+    for (const char *t : texts)
+        listed << QString::fromUtf8(t);
+    listed.sort();
+    QCOMPARE(named, listed);
 }
 
+// Every region the window has writes its own hint, with or without buttons and keys down, and
+// leaves the second panel alone.
 void TestExtras::hints()
 {
-    QFETCH(QString, region);
-    QFETCH(int, page);
-    QFETCH(QString, hint);
     WorkDir dir;
     Form1 form;
     form.show();
     QVERIFY(waitReady(form));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.buildHiddenPages();
+    const QList<HintRegion *> regions = form.findChildren<HintRegion *>();
+    QVERIFY(!regions.isEmpty());
     form.setPanelText(2, QStringLiteral("FormTop"));
-    form.tabs()->setCurrentIndex(page);
-    auto *r = form.findChild<HintRegion *>(region);
-    QVERIFY(r);
-    QVERIFY(r->isVisible());
-    // A real pointer move near the region's corner, where no cell covers it.
-    QTest::mouseMove(&form, r->mapTo(&form, QPoint(3, 3)));
-    QTRY_COMPARE(form.panelText(1), hint);
-    QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
+    for (HintRegion *r : regions) {
+        const QString name = r->objectName();
+        QVERIFY2(!r->hint().isEmpty(), qPrintable(name));
+        for (int page = 0; page < 4; ++page)
+            if (form.tabs()->page(page)->isAncestorOf(r))
+                form.tabs()->setCurrentIndex(page);
+        QVERIFY2(r->isVisible(), qPrintable(name));
+        // A real pointer move near the region's corner, where no cell covers it, from the status
+        // bar, where no region is.
+        QTest::mouseMove(&form, QPoint(form.width() - 2, form.height() - 2));
+        form.setPanelText(1, QString());
+        QTest::mouseMove(&form, r->mapTo(&form, QPoint(3, 3)));
+        QTRY_COMPARE(form.panelText(1), r->hint());
+        QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
 
-    // With a button and a key down the hint is written all the same.
-    form.setPanelText(1, QString());
-    QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), r->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier);
-    QApplication::sendEvent(r, &drag);
-    QCOMPARE(form.panelText(1), hint);
+        form.setPanelText(1, QString());
+        QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), r->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::LeftButton | Qt::RightButton, Qt::ShiftModifier);
+        QApplication::sendEvent(r, &drag);
+        QCOMPARE(form.panelText(1), r->hint());
+    }
 }
 
 void TestExtras::hintStaysInGapsAndAcrossPages()

@@ -4,8 +4,10 @@
 #include "databasereader.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "hintregion.h"
 #include "nativepath.h"
 #include "pipepage.h"
+#include "sessionsave.h"
 #include "tabcontrol.h"
 #include "tablenavigator.h"
 #include "windowcalls.h"
@@ -19,11 +21,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstddef>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,17 +85,11 @@ private slots:
     void navigatorMovesAndEnds();
     void navigatorsAreIndependent();
     void bindColumnKeepsRow();
-    void captionsBeforeOpen();
     void pageTurnedToBeforeFirstFrame();
-    void failuresOnePerNavigator_data();
-    void failuresOnePerNavigator();
     void readerHangsOnOneTable();
     void firstFrameBeforeSlowReader();
     void folderNameNotUtf8();
     void workingFolderDeleted();
-    void missingColumnShowsCaption();
-    void emptyTable();
-    void cellsShowTextLiterally();
     void positionRoundTrip();
     void storedPositionAppliedUnchanged_data();
     void storedPositionAppliedUnchanged();
@@ -98,6 +97,7 @@ private slots:
     void unreachablePlaceNotStored();
     void quitPaths_data();
     void quitPaths();
+    void sessionSaveStoresPosition();
     void escFromAnyControl_data();
     void escFromAnyControl();
     void accessKeysOpenMenus_data();
@@ -144,22 +144,31 @@ void TestMainWindow::frameAndMenus()
     QCOMPARE(panel2->mapTo(statusBar, QPoint(0, 0)).x(), 375);
     QVERIFY(panel2->mapTo(statusBar, QPoint(panel2->width(), 0)).x() <= statusBar->width());
 
-    const struct { const char *name; const char *text; QKeySequence key; } items[] = {
-        {"Quit", "終了", {}}, {"FormTop_ON", "ON", QKeySequence(Qt::Key_F4)},
-        {"FormTop_OFF", "OFF", QKeySequence(Qt::Key_F5)}, {"About", "Orvantoについて", {}},
+    // The menus as the bar holds them, each item under its menu: name, text, shortcut and whether
+    // it is checked.
+    QStringList tree;
+    const std::function<void(const QString &, const QList<QAction *> &)> walk = [&](const QString &at, const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->isSeparator())
+                continue;
+            QMenu *menu = QMenu::menuInAction(a);
+            const QString name = at + (menu ? menu->objectName() : a->objectName());
+            tree << QStringLiteral("%1 %2 %3%4").arg(name, menu ? menu->title() : a->text(), a->shortcut().toString(),
+                                                    a->isChecked() ? QStringLiteral(" checked") : QString());
+            if (menu)
+                walk(name + QLatin1Char('/'), menu->actions());
+        }
     };
-    for (const auto &item : items) {
-        auto *a = form.findChild<QAction *>(QString::fromLatin1(item.name));
-        QVERIFY2(a, item.name);
-        QCOMPARE(a->text(), QString::fromUtf8(item.text));
-        QCOMPARE(a->shortcut(), item.key);
-        QVERIFY(!a->isChecked());
-    }
-    const struct { const char *name; const char *title; } menus[] = {
-        {"file", "ﾌｧｲﾙ(&F)"}, {"View", "表示(&V)"}, {"FrontTop", "常に手前表示"}, {"Help", "ﾍﾙﾌﾟ(&H)"}};
-    for (const auto &m : menus)
-        QCOMPARE(child<QMenu>(&form, m.name)->title(), QString::fromUtf8(m.title));
-    QCOMPARE(form.menuBar()->actions().size(), 3);
+    walk(QString(), form.menuBar()->actions());
+    const char *const menus[] = {
+        "file ﾌｧｲﾙ(&F) ", "file/Quit 終了 ",
+        "View 表示(&V) ", "View/FrontTop 常に手前表示 ", "View/FrontTop/FormTop_ON ON F4", "View/FrontTop/FormTop_OFF OFF F5",
+        "Help ﾍﾙﾌﾟ(&H) ", "Help/About Orvantoについて ",
+    };
+    QStringList listed;
+    for (const char *m : menus)
+        listed << QString::fromUtf8(m);
+    QCOMPARE(tree, listed);
 
     // The quit button is hidden behind the drawing and never takes the focus.
     auto *command1 = child<QPushButton>(&form, "Command1");
@@ -256,22 +265,6 @@ void TestMainWindow::bindColumnKeepsRow()
     QCOMPARE(cell->text(), QStringLiteral("Da"));
 }
 
-void TestMainWindow::captionsBeforeOpen()
-{
-    WorkDir dir;
-    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
-    Form1 form; // loaded, not yet shown: no navigator has opened
-    form.buildHiddenPages();
-    const QStringList names{QStringLiteral("Label1"), QStringLiteral("Label9(2)"), QStringLiteral("Label10(1)"),
-                            QStringLiteral("Label15(0)"), QStringLiteral("Label18(11)"), QStringLiteral("Label19(9)")};
-    const QStringList captions{QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("Da"),
-                               QStringLiteral("D1"), QStringLiteral("FL"), QStringLiteral("C")};
-    for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(form.findChild<BoundCell *>(names[i])->text(), captions[i]);
-    for (int n = 1; n <= 5; ++n)
-        QCOMPARE(form.navigator(n)->currentRow(), -1);
-}
-
 // The hidden pages are built once the first frame is up; a page turned to sooner is built at
 // once, with every control showing and its navigator opening like the others.
 void TestMainWindow::pageTurnedToBeforeFirstFrame()
@@ -289,53 +282,6 @@ void TestMainWindow::pageTurnedToBeforeFirstFrame()
         QVERIFY2(w->isVisible(), name);
     }
     QCOMPARE(cellText(&form, "Label18(7)"), expected(tables, QStringLiteral("エルボ"), 0, QStringLiteral("Ｐ")));
-}
-
-void TestMainWindow::failuresOnePerNavigator_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("boxes");
-    QTest::addColumn<QString>("says");
-    QTest::newRow("no file") << "missing" << 5 << "見つかりません";
-    QTest::newRow("a folder named pipe.mdb") << "folder" << 5 << "フォルダー";
-    QTest::newRow("not a database") << "text" << 5 << "データベースとして認識できません";
-    QTest::newRow("one table missing") << "table" << 1 << "エルボ";
-}
-
-void TestMainWindow::failuresOnePerNavigator()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, boxes);
-    QFETCH(QString, says);
-    WorkDir dir;
-    const QString path = dir.file(QStringLiteral("pipe.mdb"));
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == QLatin1String("text")) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not an Access file\n");
-    } else if (kind == QLatin1String("table")) {
-        auto tables = pipeTables();
-        tables.removeAt(2);
-        QVERIFY(write(path, tables));
-    }
-    Form1 form;
-    form.show();
-    QVERIFY(waitReady(form));
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(messages.size(), boxes);
-    for (const QString &m : std::as_const(messages)) {
-        QVERIFY2(m.contains(path), qPrintable(m));
-        QVERIFY2(m.contains(says), qPrintable(m));
-    }
-    QVERIFY(form.isVisible());
-    // The failing navigators have no rows; their buttons do nothing and cells keep captions.
-    TableNavigator *data3 = form.navigator(3);
-    QTest::mouseClick(data3->findChild<QToolButton *>(QStringLiteral("next")), Qt::LeftButton);
-    QCOMPARE(data3->currentRow(), -1);
-    QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
-    QCOMPARE(cellText(&form, "Label5"), QStringLiteral("A"));
 }
 
 void TestMainWindow::readerHangsOnOneTable()
@@ -395,15 +341,20 @@ void TestMainWindow::firstFrameBeforeSlowReader()
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(paints > 0);
         QVERIFY(!form.isReady()); // painted, and the reader has not answered
+        form.buildHiddenPages();
+        for (const BoundCell *cell : form.findChildren<BoundCell *>())
+            QVERIFY2(cell->text() == cell->caption(), qPrintable(cell->objectName()));
+        QCOMPARE(cellText(&form, "Label1"), QStringLiteral("A"));
         QCOMPARE(cellText(&form, "Label9(2)"), QStringLiteral("D"));
-        QCOMPARE(form.navigator(1)->currentRow(), -1);
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(form.navigator(n)->currentRow(), -1);
         WindowCalls::setTopmostCall([](QWindow *, bool) { return true; }); // offscreen has none
         QTest::keyClick(&form, Qt::Key_F4);
         WindowCalls::setTopmostCall({});
         QCOMPARE(form.panelText(2), QStringLiteral("FormTop"));
-        auto *region = child(&form, "Image1");
+        auto *region = child<HintRegion>(&form, "Image1");
         QTest::mouseMove(region, QPoint(20, 20));
-        QTRY_COMPARE(form.panelText(1), QStringLiteral("配管用炭素鋼鋼管 SGP [JIS G 3452(1988)]"));
+        QTRY_COMPARE(form.panelText(1), region->hint());
         QVERIFY(!form.isReady());
         QVERIFY(waitReady(form));
         QCOMPARE(cellText(&form, "Label9(2)"), expected(tables, QStringLiteral("パイプ"), 0, QStringLiteral("Ｄ")));
@@ -462,48 +413,6 @@ void TestMainWindow::workingFolderDeleted()
             QVERIFY(form.navigator(n)->databasePath().isEmpty());
         }
     }
-}
-
-void TestMainWindow::missingColumnShowsCaption()
-{
-    auto tables = pipeTables();
-    dropColumn(tables, QStringLiteral("エルボ"), QStringLiteral("Ｋ"));
-    ShownWindow window(tables);
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    QCOMPARE(cellText(&form, "Label18(6)"), QStringLiteral("K"));
-    QCOMPARE(cellText(&form, "Label18(7)"), expected(tables, QStringLiteral("エルボ"), 0, QStringLiteral("Ｐ")));
-    QVERIFY(messages.isEmpty());
-}
-
-void TestMainWindow::emptyTable()
-{
-    auto tables = pipeTables();
-    for (jet::Table &t : tables)
-        t.rows.clear();
-    ShownWindow window(tables);
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    form.navigator(2)->MoveNext();
-    form.navigator(2)->MoveLast();
-    QCOMPARE(form.navigator(2)->currentRow(), -1);
-    QCOMPARE(cellText(&form, "Label15(0)"), QStringLiteral("D1"));
-    QCOMPARE(cellText(&form, "Label10(3)"), QStringLiteral("w"));
-    QVERIFY(messages.isEmpty());
-}
-
-void TestMainWindow::cellsShowTextLiterally()
-{
-    auto tables = pipeTables();
-    tables[0].rows[0][0] = QStringLiteral("<b>x</b>");
-    tables[0].rows[0][1] = QVariant(); // NULL
-    ShownWindow window(tables);
-    QVERIFY(window.written);
-    Form1 &form = window.form;
-    auto *a = child<BoundCell>(&form, "Label1");
-    QCOMPARE(a->text(), QStringLiteral("<b>x</b>"));
-    QCOMPARE(a->textFormat(), Qt::PlainText);
-    QCOMPARE(cellText(&form, "Label2"), QString());
 }
 
 void TestMainWindow::positionRoundTrip()
@@ -616,6 +525,28 @@ void TestMainWindow::quitPaths()
         form.close();
     QCOMPARE(storedPosition("X1"), stores ? QStringLiteral("3000") : QStringLiteral("300"));
     QCOMPARE(storedPosition("Y1"), stores ? QStringLiteral("2250") : QStringLiteral("450"));
+}
+
+// Before logging out the session manager asks for the program's data: the place is stored
+// before the request returns, as the session may end the program right after, and the window
+// stays open, since the user may cancel the logout.
+void TestMainWindow::sessionSaveStoresPosition()
+{
+    WorkDir dir;
+    storePosition(QStringLiteral("300"), QStringLiteral("450"));
+    Form1 form;
+    storeOnSessionSave(*qApp, form);
+    form.show();
+    QVERIFY(waitReady(form));
+    form.move(200, 150);
+    // Only Qt makes session managers; the handler takes none, so placeholder bytes stand in.
+    alignas(QSessionManager) std::byte manager[sizeof(QSessionManager)] = {};
+    QVERIFY(QMetaObject::invokeMethod(qApp, "commitDataRequest", Qt::DirectConnection,
+                                      QGenericArgument("QSessionManager&", manager)));
+    QCOMPARE(storedPosition("X1"), QStringLiteral("3000"));
+    QCOMPARE(storedPosition("Y1"), QStringLiteral("2250"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isEnding());
 }
 
 void TestMainWindow::escFromAnyControl_data()

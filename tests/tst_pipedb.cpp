@@ -700,22 +700,36 @@ void TestPipeDb::aceHeaders()
 
 // Files on which libmdb faults or loops: pipe-db reads them through the window's reader child,
 // so each gives its message and the usual exit status, never a crash or a hang, and export
-// leaves no folder behind.
+// leaves no folder behind. Every file of the regression corpus, a new one included, is run.
 void TestPipeDb::damagedFiles_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("says");
-    const QString regressions = QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb/");
     const QString notDatabase = QStringLiteral("Access のデータベースとして読めません");
-    QTest::newRow("catalogue usage map, Jet 3") << regressions + "crash-catalog-usage-map-jet3.mdb" << notDatabase;
-    QTest::newRow("catalogue usage map, Jet 4") << regressions + "crash-catalog-usage-map-jet4.mdb" << notDatabase;
-    QTest::newRow("value outside its page") << regressions + "crash-value-outside-page-jet4.mdb" << QStringLiteral("は壊れていて読めません");
-    QTest::newRow("damaged usage map, Jet 3") << regressions + "damaged-usage-map-jet3.mdb" << notDatabase;
-    QTest::newRow("damaged usage map, Jet 4") << regressions + "damaged-usage-map-jet4.mdb" << QStringLiteral("は壊れていて読めません");
-    // libmdb's catalogue read never ends, and grows as it loops, so the time or the memory limit
-    // stops it, whichever comes first.
-    QTest::newRow("libmdb loops (Jet 3)") << regressions + "hang-catalog-properties-jet3.mdb"
-                                          << QStringLiteral("読み取りが(制限時間|メモリーの上限)を超えました");
+    const QString damaged = QStringLiteral("は壊れていて読めません");
+    const QString stopped = QStringLiteral("読み取りが(制限時間|メモリーの上限)を超えました");
+    // What each known input is said to be; a new input may be any of the three.
+    const QHash<QString, QString> known{
+        {QStringLiteral("crash-catalog-usage-map-jet3.mdb"), notDatabase},
+        {QStringLiteral("crash-catalog-usage-map-jet4.mdb"), notDatabase},
+        {QStringLiteral("crash-value-outside-page-jet4.mdb"), damaged},
+        {QStringLiteral("damaged-usage-map-jet3.mdb"), notDatabase},
+        {QStringLiteral("damaged-usage-map-jet4.mdb"), damaged},
+        // libmdb's catalogue read never ends, and grows as it loops, so the time or the memory
+        // limit stops it, whichever comes first.
+        {QStringLiteral("hang-catalog-properties-jet3.mdb"), stopped},
+    };
+    const QDir corpus(QStringLiteral(PIPE_SOURCE_DIR "/fuzz/regressions/mdb"));
+    const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        if (name.startsWith(QLatin1String("reads-")))
+            continue; // read whole by libmdb: not damaged
+        QTest::newRow(qPrintable(name)) << corpus.filePath(name)
+                                        << known.value(name, QStringList{notDatabase, damaged, stopped}.join(QLatin1Char('|')));
+    }
+    for (const QString &name : known.keys())
+        QVERIFY2(files.contains(name), qPrintable(name));
 }
 
 void TestPipeDb::damagedFiles()

@@ -14,8 +14,12 @@
 #include <QThread>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 // What only a POSIX system has: byte names, FIFOs, permissions that bind, and the misbehaving
@@ -145,6 +149,7 @@ private slots:
     void budgetIsTheWindowsOwn();
     void stoppedFromOutside();
     void childKeepsNothingOfTheWindow();
+    void readerYieldsToTheWindow();
     void busyWindowIsNoHang();
     void framesSurviveAnySplit();
     void badFrames_data();
@@ -763,6 +768,32 @@ void TestReading::childKeepsNothingOfTheWindow()
     // Gone, or a zombie its new parent has yet to reap.
     const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(started));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(stat) || contents(stat).contains(") Z "), 5000);
+}
+
+// The reader is background work: it runs at a lower priority, so that a large file never slows
+// the window's drawing, and the window's own priority stays as it was.
+void TestReading::readerYieldsToTheWindow()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows starts the reader at below-normal priority, which wine does not show");
+#else
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    QCOMPARE(errno, 0);
+    if (own >= 10)
+        QSKIP("the test itself runs at background priority");
+    WorkDir dir;
+    QVERIFY(write(dir.file(QStringLiteral("pipe.mdb")), pipeTables()));
+    // Taken by the reader's own process (the script execs the reader), before it reads.
+    const QString then = QStringLiteral("nice > '%1/nice'").arg(dir.path());
+    DatabaseReader::setReaderProgram(misbehavingReader(dir.path(), QString(), then));
+    const auto r = readAll(dir.file(QStringLiteral("pipe.mdb")), tableNames(), shortLimits());
+    DatabaseReader::setReaderProgram(QStringLiteral(PIPE_BIN_DIR "/pipe-mdb-reader"));
+    for (const QString &t : tableNames())
+        QCOMPARE(r->error(t), ReadError::None);
+    QCOMPARE(contents(dir.file(QStringLiteral("nice"))).trimmed(), QByteArray("10"));
+    QCOMPARE(::getpriority(PRIO_PROCESS, 0), own);
+#endif
 }
 
 void TestReading::busyWindowIsNoHang()

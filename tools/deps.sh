@@ -11,18 +11,19 @@ run_packages=(
 )
 # The suite's checkers (mdbtools' own tools, valgrind, the JIS table checks in Python, the
 # desktop, AppStream, manual page and lintian checks), Xvfb, openbox and ImageMagick for tests
-# that need a real screen and a window manager, Weston for the window as a native Wayland
-# client, the accessibility bus and its Python bindings for the screen-reader test, the other
-# Japanese fonts the pages are checked with, each alone, clang with its libFuzzer runtime for the
-# fuzz targets' smoke run, and poppler's tools that read back the table window's PDF.
+# that need a real screen and a window manager, xclip to read the X11 selection back, Weston for
+# the window as a native Wayland client, the accessibility bus and its Python bindings for the
+# screen-reader test, the other Japanese fonts the pages are checked with, each alone, clang with
+# its libFuzzer runtime for the fuzz targets' smoke run, poppler's tools that read back the table
+# window's PDF, and git for the two clones of packaging/check-reproducible.sh.
 test_packages=(
   mdbtools valgrind python3
   desktop-file-utils appstream man-db lintian
-  xvfb xauth imagemagick openbox weston util-linux
+  xvfb xauth imagemagick openbox xclip weston util-linux
   at-spi2-core dbus-x11 python3-pyatspi
   fonts-noto-cjk fonts-vlgothic fonts-takao-gothic fonts-ipaexfont-gothic
   clang libclang-rt-14-dev
-  poppler-utils
+  poppler-utils git
 )
 case "${1:-}" in
   "") packages=("${run_packages[@]}") ;;

@@ -18,3 +18,8 @@ cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+# Two builds of the committed tree give the same .deb: two whole builds, too long for a test,
+# and once is enough, so not in the sanitizer run.
+if [ "${1:-}" != "--sanitize" ]; then
+  JOBS="$(nproc)" sh "$root/packaging/check-reproducible.sh"
+fi
