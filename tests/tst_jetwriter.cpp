@@ -560,8 +560,14 @@ void TestJetWriter::fullCatalog()
         QCOMPARE(error.text(), QStringLiteral("テーブルが多すぎてカタログが 1 ページに収まりません"));
         return;
     }
+    // Read back from a file, as the reader does on every system.
+    const QString path = m_dir.filePath(QStringLiteral("fullcatalog.mdb"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(bytes), bytes.size());
+    out.close();
     ReadError openError = ReadError::None;
-    auto file = AccessFile::openBuffer(bytes.data(), size_t(bytes.size()), &openError);
+    auto file = AccessFile::open(path, &openError);
     QVERIFY(file);
     QCOMPARE(file->tableNames(), names);
     TableData last;
