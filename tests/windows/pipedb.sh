@@ -44,12 +44,17 @@ for jet in "" --jet3; do
 done
 
 # The messages name the file: each program is given the same relative name from the corpus.
+# A read that libmdb never ends is stopped by the time or the memory limit, whichever the
+# machine reaches first: both are the one outcome here.
+stopped() {
+  sed -E 's/読み取れません。(読み取りがメモリーの上限を超えました（ファイルが壊れているか、大きすぎます）|ファイルが壊れています（読み取りが制限時間を超えました）)$/読み取れません。(stopped at a limit)/'
+}
 (cd "$src/fuzz/regressions" && for f in mdb/*; do
   "$linux" export "$f" -o "$work/x" 2>&1; echo "exit $?"; rm -rf "$work/x"
-done) >"$work/l-bad.txt"
+done) | stopped >"$work/l-bad.txt"
 (cd "$src/fuzz/regressions" && for f in mdb/*; do
   wine "$win/pipe-db.exe" export "$f" -o "$work/x" 2>&1; echo "exit $?"; rm -rf "$work/x"
-done) | slashes >"$work/w-bad.txt"
+done) | slashes | stopped >"$work/w-bad.txt"
 same "export of the damaged Access files ($(ls "$src/fuzz/regressions/mdb" | wc -l))" "$work/l-bad.txt" "$work/w-bad.txt"
 
 # Each CSV of the corpus as the pipe table of a folder of its own.
