@@ -1,4 +1,5 @@
 #include "files.h"
+#include "filecalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,6 +67,61 @@ QByteArray join(const QByteArray &dir, const QByteArray &name)
     if (dir.isEmpty())
         return name;
     return dir.endsWith('/') ? dir + name : dir + '/' + name;
+}
+
+PendingFile::~PendingFile()
+{
+    if (m_fd >= 0)
+        calls::close(m_fd);
+    if (!m_committed && !m_temp.isEmpty())
+        calls::remove(m_temp);
+}
+
+bool PendingFile::open(QString *error)
+{
+    m_fd = calls::createTemporary(m_path, &m_temp);
+    if (m_fd < 0) {
+        *error = errorText(errno);
+        m_temp.clear();
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
+{
+    if (!flush(error))
+        return false;
+    if (!calls::writeAt(m_fd, offset, data)) {
+        *error = errorText(errno ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::close(QString *error)
+{
+    if (!flush(error))
+        return false;
+    const bool synced = calls::sync(m_fd);
+    const int syncErrno = errno;
+    const bool closed = calls::close(m_fd);
+    m_fd = -1;
+    if (!synced || !closed) {
+        *error = errorText(synced ? errno : syncErrno);
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::commit(QString *error)
+{
+    if (!calls::replace(m_temp, m_path)) {
+        *error = errorText(errno);
+        return false;
+    }
+    m_committed = true;
+    return true;
 }
 
 bool PendingFile::flush(QString *error)
@@ -187,38 +243,34 @@ bool makePath(const QByteArray &dir, QString *error)
     return true;
 }
 
-PendingFile::~PendingFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (!m_committed && !m_temp.isEmpty())
-        ::unlink(m_temp.constData());
-}
+namespace calls {
 
-bool PendingFile::open(QString *error)
+int createTemporary(const QByteArray &path, QByteArray *temp)
 {
-    const qsizetype slash = m_path.lastIndexOf('/');
-    m_temp = m_path.left(slash + 1) + '.' + m_path.mid(slash + 1) + ".XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-    if (m_fd < 0 || ::fchmod(m_fd, modeFor(m_path)) != 0) {
-        *error = errorText(errno);
-        if (m_fd < 0)
-            m_temp.clear();
-        return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    *temp = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fchmod(fd, modeFor(path)) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp->constData());
+        errno = e;
+        return -1;
     }
-    return true;
+    return fd;
 }
 
-bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
+bool writeAt(int fd, qint64 offset, const QByteArray &data)
 {
-    if (!flush(error))
-        return false;
     for (qsizetype done = 0; done < data.size();) {
-        const ssize_t n = ::pwrite(m_fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
+        const ssize_t n = ::pwrite(fd, data.constData() + done, size_t(data.size() - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            *error = errorText(n < 0 ? errno : EIO);
+            if (n == 0)
+                errno = EIO;
             return false;
         }
         done += n;
@@ -226,31 +278,27 @@ bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
     return true;
 }
 
-bool PendingFile::close(QString *error)
+bool sync(int fd)
 {
-    if (!flush(error))
-        return false;
-    const bool synced = ::fsync(m_fd) == 0;
-    const int syncErrno = errno;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!synced || !closed) {
-        *error = errorText(synced ? errno : syncErrno);
-        return false;
-    }
-    return true;
+    return ::fsync(fd) == 0;
 }
 
-bool PendingFile::commit(QString *error)
+bool close(int fd)
 {
-    if (::rename(m_temp.constData(), m_path.constData()) != 0) {
-        *error = errorText(errno);
-        return false;
-    }
-    m_committed = true;
-    return true;
+    return ::close(fd) == 0;
 }
 
+bool replace(const QByteArray &from, const QByteArray &to)
+{
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+void remove(const QByteArray &path)
+{
+    ::unlink(path.constData());
+}
+
+} // namespace calls
 #endif
 
 } // namespace files

@@ -1,5 +1,6 @@
 // Windows names are UTF-16: the bytes are their UTF-8 (nativepath.h), turned back at each call.
 #include "files.h"
+#include "filecalls.h"
 #include "nativepath.h"
 
 #include <QRandomGenerator>
@@ -51,34 +52,6 @@ int errnoFor(DWORD error)
 qsizetype lastSeparator(const QByteArray &path)
 {
     return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-}
-
-// A new file beside `path`, named so that no other writer picks the same; -1 with errno set.
-int createTemporary(const QByteArray &path, QByteArray *temp)
-{
-    const qsizetype slash = lastSeparator(path);
-    const QByteArray stem = path.left(slash + 1) + '.' + path.mid(slash + 1) + '.';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::_wopen(wide(*temp).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-bool replace(const QByteArray &from, const QByteArray &to)
-{
-    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    errno = errnoFor(::GetLastError());
-    return false;
-}
-
-void remove(const QByteArray &path)
-{
-    ::_wunlink(wide(path).c_str());
 }
 
 } // namespace
@@ -167,62 +140,53 @@ bool makePath(const QByteArray &dir, QString *error)
     return true;
 }
 
-PendingFile::~PendingFile()
-{
-    if (m_fd >= 0)
-        ::_close(m_fd);
-    if (!m_committed && !m_temp.isEmpty())
-        remove(m_temp);
-}
+namespace calls {
 
-bool PendingFile::open(QString *error)
+int createTemporary(const QByteArray &path, QByteArray *temp)
 {
-    m_fd = createTemporary(m_path, &m_temp);
-    if (m_fd < 0) {
-        *error = errorText(errno);
-        m_temp.clear();
-        return false;
+    const qsizetype slash = lastSeparator(path);
+    const QByteArray stem = path.left(slash + 1) + '.' + path.mid(slash + 1) + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::_wopen(wide(*temp).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                                _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    return true;
+    return -1;
 }
 
-bool PendingFile::writeAt(qint64 offset, const QByteArray &data, QString *error)
+bool writeAt(int fd, qint64 offset, const QByteArray &data)
 {
-    if (!flush(error))
-        return false;
     // No pwrite: the writing goes on where it was.
-    const qint64 end = ::_telli64(m_fd);
-    if (end < 0 || ::_lseeki64(m_fd, offset, SEEK_SET) < 0 || !writeFully(m_fd, data)
-        || ::_lseeki64(m_fd, end, SEEK_SET) < 0) {
-        *error = errorText(errno ? errno : EIO);
-        return false;
-    }
-    return true;
+    const qint64 end = ::_telli64(fd);
+    return end >= 0 && ::_lseeki64(fd, offset, SEEK_SET) >= 0 && writeFully(fd, data)
+           && ::_lseeki64(fd, end, SEEK_SET) >= 0;
 }
 
-bool PendingFile::close(QString *error)
+bool sync(int fd)
 {
-    if (!flush(error))
-        return false;
-    const bool synced = ::_commit(m_fd) == 0;
-    const int syncErrno = errno;
-    const bool closed = ::_close(m_fd) == 0;
-    m_fd = -1;
-    if (!synced || !closed) {
-        *error = errorText(synced ? errno : syncErrno);
-        return false;
-    }
-    return true;
+    return ::_commit(fd) == 0;
 }
 
-bool PendingFile::commit(QString *error)
+bool close(int fd)
 {
-    if (!replace(m_temp, m_path)) {
-        *error = errorText(errno);
-        return false;
-    }
-    m_committed = true;
-    return true;
+    return ::_close(fd) == 0;
 }
+
+bool replace(const QByteArray &from, const QByteArray &to)
+{
+    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = errnoFor(::GetLastError());
+    return false;
+}
+
+void remove(const QByteArray &path)
+{
+    ::_wunlink(wide(path).c_str());
+}
+
+} // namespace calls
 
 } // namespace files
